@@ -1,0 +1,40 @@
+#pragma once
+// The engine's debug log. Texts are data, never format strings.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel : uint8_t { Info, Warning, Error };
+
+struct LogEntry {
+    LogLevel level;
+    std::string text;
+    uint64_t frame;  // frame count when written
+};
+
+class Debug {
+public:
+    static void Log(std::string_view text);
+    static void LogWarning(std::string_view text);
+    static void LogError(std::string_view text);
+    static void Write(LogLevel level, std::string_view text);
+
+    // Every line written since the last Clear, oldest first.
+    static const std::vector<LogEntry>& Entries();
+    static void Clear();
+    // True when some line since the last Clear contains `part`.
+    static bool Contains(std::string_view part);
+
+    // Echo to stderr as lines are written (the command-line tool turns this on).
+    static void SetEcho(bool on);
+    // An extra sink, e.g. a host's console. Empty function removes it.
+    static void SetSink(std::function<void(const LogEntry&)> sink);
+    // Keep at most this many entries (oldest dropped); 0 = unbounded.
+    static void SetCapacity(size_t maxEntries);
+};
+
+}  // namespace engine

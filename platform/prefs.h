@@ -1,0 +1,115 @@
+#pragma once
+// Stored settings: integers, reals and texts by key.
+// Reads and writes hit an in-memory map on the main thread; the changes of a
+// frame are handed to the backend at the end of that frame and made durable
+// off the main thread, one whole frame at a time.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+struct PrefValue {
+    enum class Kind : uint8_t { Int, Float, Text };
+    Kind kind = Kind::Int;
+    int32_t i = 0;
+    float f = 0.0f;
+    std::string s;
+
+    static PrefValue Int(int32_t v) { PrefValue p; p.kind = Kind::Int; p.i = v; return p; }
+    static PrefValue Float(float v) { PrefValue p; p.kind = Kind::Float; p.f = v; return p; }
+    static PrefValue Text(std::string v) { PrefValue p; p.kind = Kind::Text; p.s = std::move(v); return p; }
+    bool operator==(const PrefValue& o) const;
+};
+
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+using PrefMap = std::unordered_map<std::string, PrefValue, StringHash, std::equal_to<>>;
+
+// One frame's changes: an optional erase of everything first, then the writes.
+struct PrefBatch {
+    uint64_t frame = 0;
+    bool eraseAll = false;
+    std::vector<std::pair<std::string, PrefValue>> writes;
+};
+
+// Where the store lives. Commit may return before the data is durable;
+// Flush waits until everything handed over so far is.
+class PrefsBackend {
+public:
+    virtual ~PrefsBackend() = default;
+    virtual PrefMap Load() = 0;
+    virtual void Commit(PrefBatch batch) = 0;
+    virtual void Flush() = 0;
+    // The frame of the newest batch known to be durable (0 = none yet).
+    virtual uint64_t CommittedFrame() const = 0;
+};
+
+// For tests: a backend in memory. Hand it a shared map to "reopen" later.
+std::unique_ptr<PrefsBackend> MakeMemoryPrefsBackend(std::shared_ptr<PrefMap> durable = nullptr);
+
+// SQLite in WAL mode, file "prefs.sqlite" in `dataDir` (created if missing).
+// A file that cannot be opened or is corrupt is moved aside with a timestamp,
+// a warning is logged, and the store starts empty.
+std::unique_ptr<PrefsBackend> OpenSqlitePrefsBackend(const std::filesystem::path& dataDir);
+
+// The store itself. One is current at a time (the engine's); PlayerPrefs talks to it.
+class PrefsStore {
+public:
+    explicit PrefsStore(std::unique_ptr<PrefsBackend> backend);
+    ~PrefsStore();  // flushes
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    int32_t GetInt(std::string_view key, int32_t def = 0) const;
+    float GetFloat(std::string_view key, float def = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view def = {}) const;
+    bool HasKey(std::string_view key) const;
+    void SetInt(std::string_view key, int32_t v);
+    void SetFloat(std::string_view key, float v);
+    void SetString(std::string_view key, std::string_view v);
+    void DeleteAll();
+
+    // End of frame: hand this frame's changes (if any) to the backend.
+    void EndFrame(uint64_t frame);
+    // Hand over pending changes and wait until they are durable.
+    void Flush();
+    uint64_t CommittedFrame() const;
+    const PrefMap& All() const { return map_; }
+    PrefsBackend& Backend() { return *backend_; }
+
+    static PrefsStore* Current();
+    static void SetCurrent(PrefsStore* store);
+
+private:
+    struct Impl;
+    PrefMap map_;
+    std::unique_ptr<PrefsBackend> backend_;
+    std::vector<std::string> dirty_;  // keys written this frame, in order
+    bool eraseAll_ = false;
+    uint64_t lastFrame_ = 0;
+    void MarkDirty(const std::string& key, PrefValue& slot);
+};
+
+// The interface game code calls, with the literal keys. Without a current
+// store reads give their defaults and writes are dropped.
+class PlayerPrefs {
+public:
+    static int32_t GetInt(std::string_view key, int32_t def = 0);
+    static float GetFloat(std::string_view key, float def = 0.0f);
+    static std::string GetString(std::string_view key, std::string_view def = {});
+    static bool HasKey(std::string_view key);
+    static void SetInt(std::string_view key, int32_t v);
+    static void SetFloat(std::string_view key, float v);
+    static void SetString(std::string_view key, std::string_view v);
+    static void DeleteAll();
+};
+
+}  // namespace engine
