@@ -1,1 +1,1 @@
-// Frame harness for tests; filled in with the engine.
+#include "harness.h"

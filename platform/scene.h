@@ -1,0 +1,271 @@
+#pragma once
+// Scene objects, components, transforms and scenes.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "coroutine.h"
+#include "math.h"
+#include "object.h"
+
+namespace engine {
+
+class Component;
+class Collider;
+class GameObject;
+class Engine;
+
+// Position, rotation and scale relative to the parent, and the hierarchy.
+class Transform {
+public:
+    GameObject* gameObject() const { return owner_; }
+
+    Vector3 localPosition() const { return localPos_; }
+    Quaternion localRotation() const { return localRot_; }
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalPosition(const Vector3& p) { localPos_ = p; }
+    void SetLocalRotation(const Quaternion& q) { localRot_ = q; }
+    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    void SetPosition(const Vector3& p);
+    void SetRotation(const Quaternion& q);
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+    Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetEulerAngles(const Vector3& e) { SetRotation(Quaternion::Euler(e)); }
+    Vector3 forward() const { return rotation() * Vector3::Forward(); }
+    Vector3 right() const { return rotation() * Vector3::Right(); }
+    Vector3 up() const { return rotation() * Vector3::Up(); }
+    void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
+    void Rotate(const Vector3& eulerDeg) { localRot_ = (localRot_ * Quaternion::Euler(eulerDeg)).Normalized(); }
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+
+    Transform* parent() const { return parent_; }
+    // Keeps the world pose unless `keepWorld` is false.
+    void SetParent(Transform* parent, bool keepWorld = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const;
+    int GetSiblingIndex() const;
+    Transform* Find(std::string_view name) const;  // direct child by name, or a relative path
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner_ = nullptr;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPos_{};
+    Quaternion localRot_{};
+    Vector3 localScale_{1, 1, 1};
+};
+
+// Base of every game and engine component. Hooks are called in this order:
+// Awake (when the object first becomes active), OnEnable, Start (before the
+// first Update), Update / LateUpdate / FixedUpdate, trigger hooks, OnDisable, OnDestroy.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject* gameObject() const { return owner_; }
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    // Enabled and on an object shown in the scene.
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Runs `c` now up to its first wait; it ends with this component's object.
+    CoroutineHandle StartCoroutine(Coroutine c);
+    void StopCoroutine(CoroutineHandle& h);
+    void StopAllCoroutines();
+    bool IsRunning(CoroutineHandle h) const;
+    // Calls `fn` after `delay` seconds of game time (a sequence of this component).
+    CoroutineHandle Invoke(std::function<void()> fn, double delay);
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnTriggerEnter(Collider* /*other*/) {}
+    virtual void OnTriggerExit(Collider* /*other*/) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // A short type name for listings ("GameManager").
+    virtual const char* TypeName() const { return "Component"; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awakened_ = false;
+    bool live_ = false;  // OnEnable called, OnDisable not yet
+    bool started_ = false;
+    bool destroying_ = false;
+    uint8_t hooks_ = 0;  // which per-frame hooks the type overrides
+    int32_t slotUpdate_ = -1, slotLate_ = -1, slotFixed_ = -1;
+};
+
+// Declares a component's type name for listings.
+#define ENGINE_COMPONENT(Name) \
+    const char* TypeName() const override { return #Name; }
+
+enum ComponentHook : uint8_t { kHookUpdate = 1, kHookLate = 2, kHookFixed = 4 };
+
+// Which per-frame hooks T overrides, found from the member pointer types.
+template <class T>
+constexpr uint8_t HooksOf() {
+    uint8_t h = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>) h |= kHookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>) h |= kHookLate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&Component::FixedUpdate)>) h |= kHookFixed;
+    return h;
+}
+
+class GameObject : public Object {
+public:
+    // New object in the active scene, or under `parent` (then in its scene).
+    static GameObject* Create(std::string name, GameObject* parent = nullptr, bool active = true);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string t) { tag_ = std::move(t); }
+    bool CompareTag(std::string_view t) const { return tag_ == t; }
+    int layer() const { return layer_; }
+    void SetLayer(int l) { layer_ = l; }
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    GameObject* parent() const;
+    // Path of names from the scene root: "Menu/MainMenu/PlayButton".
+    std::string Path() const;
+    int sceneHandle() const { return scene_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    // Shown in the scene: this and every ancestor active.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool on);
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c), HooksOf<T>());
+        return raw;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (!c->destroying_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto* ch : transform_.children_)
+            if (auto* t = ch->gameObject()->template GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (!c->destroying_)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Lookups over every loaded scene. Find takes a name or a path from a root
+    // and, as in the editor's scripting, sees only objects shown in the scene.
+    static GameObject* Find(std::string_view nameOrPath);
+    // Like Find by path, but also finds hidden objects (tools and tests).
+    static GameObject* FindByPath(std::string_view path);
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+private:
+    friend class Engine;
+    friend class Transform;
+    friend class Component;
+    GameObject() = default;
+    void Attach(std::unique_ptr<Component> c, uint8_t hooks);
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    int scene_ = 0;
+    int32_t slot_ = -1;  // index in the engine's object list
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroying_ = false;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+
+// Destroy is marked at once (references read empty) and carried out at the end of the frame.
+void Destroy(GameObject* obj);
+void Destroy(Component* c);
+// Moves the object's root to the scene that survives loads.
+void DontDestroyOnLoad(GameObject* obj);
+
+struct SceneInfo {
+    int buildIndex = -1;
+    std::string name;
+    int handle = 0;
+};
+
+// Progress of a background scene load.
+class AsyncOperation {
+public:
+    bool isDone() const { return done_; }
+    float progress() const { return done_ ? 1.0f : progress_; }
+    int sceneIndex() const { return scene_; }
+
+private:
+    friend class Engine;
+    friend class SceneManager;
+    bool done_ = false;
+    float progress_ = 0;
+    int scene_ = -1;
+    double readyAt = 0;
+};
+
+class SceneManager {
+public:
+    using Builder = std::function<void()>;
+    static void RegisterScene(int buildIndex, std::string name, Builder builder);
+    static int sceneCountInBuildSettings();
+    // Replaces the current scene at the next frame.
+    static void LoadScene(int buildIndex);
+    // Replaces the current scene once the background load has finished.
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    static SceneInfo GetActiveScene();
+};
+
+}  // namespace engine
