@@ -54,6 +54,12 @@ public:
             if (auto* t = dynamic_cast<Holder<T>*>(s.get())) return &t->value;
         return nullptr;
     }
+    // The engine's T, made on first use (per-engine state behind static facades).
+    template <class T>
+    T& GetOrAddService() {
+        if (T* t = Service<T>()) return *t;
+        return AddService<T>();
+    }
     template <class T, class... Args>
     T& AddService(Args&&... args) {
         auto h = std::make_unique<Holder<T>>(std::forward<Args>(args)...);
