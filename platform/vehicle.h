@@ -1,0 +1,96 @@
+#pragma once
+// The vehicle package: the bus's controller, the on-screen driving controls and
+// the camera that follows the bus. Dynamics come from the physics layer; this is
+// the state the game sets and reads.
+#include <array>
+
+#include "object.h"
+#include "scene.h"
+
+namespace engine {
+
+enum class VehicleAudioType { Off, OneSource, TwoSource, ThreeSource };
+enum class VehicleInputMode { TouchButtons, SteeringWheel };
+
+class VehicleController : public Component {
+public:
+    ENGINE_COMPONENT(VehicleController)
+    // Engine sound limits.
+    float minEngineSoundPitch = 0.75f, maxEngineSoundPitch = 1.75f;
+    float minEngineSoundVolume = 0.05f, maxEngineSoundVolume = 0.85f;
+    VehicleAudioType audioType = VehicleAudioType::OneSource;
+    bool canControl = true;
+    // Inputs this frame, 0..1 (steer -1..1), written by the on-screen controls or a driver.
+    float gasInput = 0, brakeInput = 0, steerInput = 0, handbrakeInput = 0;
+
+    bool engineRunning() const { return engineRunning_; }
+    void StartEngine() { engineRunning_ = true; }
+    void KillEngine() { engineRunning_ = false; }
+    void ToggleEngine() { engineRunning_ = !engineRunning_; }
+    // km/h; the dynamics keep it up to date.
+    float speed() const { return speed_; }
+    void SetSpeed(float kmh) { speed_ = kmh; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool engineRunning_ = false;
+    float speed_ = 0;
+};
+
+// The package's idea of the vehicle the player drives: the last controller enabled.
+class PlayerVehicle {
+public:
+    static VehicleController* Current();
+    static void Set(VehicleController* v);
+};
+
+// A held on-screen control (pedal, arrow, handbrake): 0 when released, 1 when held.
+class PedalControl : public Component {
+public:
+    ENGINE_COMPONENT(PedalControl)
+    float input() const { return pressed_ && isActiveAndEnabled() ? 1.0f : 0.0f; }
+    bool pressed() const { return pressed_; }
+    void SetPressed(bool on) { pressed_ = on; }
+    void OnDisable() override { pressed_ = false; }
+
+private:
+    bool pressed_ = false;
+};
+
+// The steering wheel control: -1 (full left) to 1 (full right).
+class SteeringWheelControl : public Component {
+public:
+    ENGINE_COMPONENT(SteeringWheelControl)
+    float input() const { return isActiveAndEnabled() ? value_ : 0.0f; }
+    void SetInput(float v) { value_ = v < -1 ? -1 : (v > 1 ? 1 : v); }
+    void OnDisable() override { value_ = 0; }
+
+private:
+    float value_ = 0;
+};
+
+// The on-screen input component: which controls feed which input, and the mode.
+class VehicleInputPanel : public Component {
+public:
+    ENGINE_COMPONENT(VehicleInputPanel)
+    enum Slot { Gas, Brake, Right, Left, Handbrake, kSlotCount };
+    std::array<Ref<PedalControl>, kSlotCount> slots{};
+    Ref<SteeringWheelControl> steeringWheel;
+    VehicleInputMode mode = VehicleInputMode::TouchButtons;
+
+    // Reads the controls into the current player vehicle.
+    void Update() override;
+};
+
+class FollowCamera : public Component {
+public:
+    ENGINE_COMPONENT(FollowCamera)
+    Ref<VehicleController> target;
+    float distance = 9, height = 3.5f;
+    void SetTarget(VehicleController* v) { target = v; }
+    void LateUpdate() override;
+};
+
+}  // namespace engine
