@@ -9,6 +9,7 @@
 #include <climits>
 #include <condition_variable>
 #include <ctime>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -63,6 +64,9 @@ bool IsTransient(int rc) {
     return rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_NOMEM;
 }
 
+// For looping over rows straight after a prepare that may have failed.
+int FirstStep(int prepareRc, sqlite3_stmt* s) { return prepareRc == SQLITE_OK ? sqlite3_step(s) : prepareRc; }
+
 enum class Opened { Ok, Damaged, Unavailable };
 
 bool SameText(const unsigned char* a, std::string_view b) {
@@ -78,7 +82,7 @@ Opened CheckSchema(sqlite3* db, bool& empty, std::string& why) {
     Stmt q;
     int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &q.s, nullptr);
     bool hasPrefs = false, hasOther = false;
-    while (rc == SQLITE_OK && (rc = sqlite3_step(q.s)) == SQLITE_ROW) {
+    for (rc = FirstStep(rc, q.s); rc == SQLITE_ROW; rc = sqlite3_step(q.s)) {
         if (SameText(sqlite3_column_text(q.s, 0), "prefs")) hasPrefs = true;
         else hasOther = true;
     }
@@ -99,7 +103,7 @@ Opened CheckSchema(sqlite3* db, bool& empty, std::string& why) {
     rc = sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &info.s, nullptr);
     size_t n = 0;
     bool match = true;
-    while (rc == SQLITE_OK && (rc = sqlite3_step(info.s)) == SQLITE_ROW) {
+    for (rc = FirstStep(rc, info.s); rc == SQLITE_ROW; rc = sqlite3_step(info.s)) {
         if (n >= std::size(kColumns)) { match = false; break; }
         const Column& c = kColumns[n++];
         match = match && SameText(sqlite3_column_text(info.s, 1), c.name) &&
@@ -287,7 +291,7 @@ public:
         Stmt q;
         int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &q.s, nullptr);
         size_t skipped = 0;
-        while (rc == SQLITE_OK && (rc = sqlite3_step(q.s)) == SQLITE_ROW) {
+        for (rc = FirstStep(rc, q.s); rc == SQLITE_ROW; rc = sqlite3_step(q.s)) {
             auto text = [&](int col) {
                 const char* p = reinterpret_cast<const char*>(sqlite3_column_text(q.s, col));
                 return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(q.s, col)));
@@ -302,8 +306,11 @@ public:
                     break;
                 }
                 case kDiskFloat:
-                    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) { ++skipped; continue; }
-                    v = PrefValue::Float(static_cast<float>(sqlite3_column_double(q.s, 2)));
+                    // SQLite stores a NaN as NULL; its payload is not kept.
+                    if (type == SQLITE_NULL) v = PrefValue::Float(std::numeric_limits<float>::quiet_NaN());
+                    else if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
+                        v = PrefValue::Float(static_cast<float>(sqlite3_column_double(q.s, 2)));
+                    else { ++skipped; continue; }
                     break;
                 case kDiskText:
                     if (type != SQLITE_TEXT) { ++skipped; continue; }
