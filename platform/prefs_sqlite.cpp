@@ -128,9 +128,11 @@ Opened OpenChecked(const fs::path& file, sqlite3*& out, std::string& why) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
+    // close_v2: statements still open in the caller's scope finish the close
+    // when they are finalized, just before the file may be moved aside.
     auto fail = [&](Opened how, std::string text) {
         why = std::move(text);
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
         return how;
     };
     if (rc != SQLITE_OK) return fail(IsTransient(rc) ? Opened::Unavailable : Opened::Damaged, ErrorOf(db, "opening"));
@@ -395,7 +397,7 @@ private:
         sqlite3_finalize(put_);
         sqlite3_finalize(clear_);
         put_ = clear_ = nullptr;
-        sqlite3_close(db_);
+        sqlite3_close_v2(db_);
         db_ = nullptr;
     }
 
