@@ -11,21 +11,22 @@ namespace prefs_crash {
 template <class Store>
 void WriteFrame(Store& s, uint64_t n) {
     const auto i = static_cast<int32_t>(n);
+    const std::string num = std::to_string(n);
     // Now and then start over, rewriting in the same frame.
     if (n % 97 == 0) s.DeleteAll();
     s.SetInt("frame", i);
     s.SetFloat("half", static_cast<float>(n) * 0.5f);
-    s.SetString("name", "f" + std::to_string(n));
-    s.SetInt("slot" + std::to_string(n % 8), i);
+    s.SetString("name", std::string("f").append(num));
+    s.SetInt(std::string("slot").append(1, static_cast<char>('0' + n % 8)), i);
     if (n % 3 == 0) s.SetInt("three", i / 3);
-    if (n % 5 == 0) s.SetString("five", std::string(n % 40, 'x') + std::to_string(n));
+    if (n % 5 == 0) s.SetString("five", std::string(n % 40, 'x').append(num));
     if (n % 7 == 0) s.SetFloat("seven", -static_cast<float>(n));
     // Written on the eve of each erase only: had the erase been lost or
     // misordered, this would show for a long stretch of frames.
     if (n % 97 == 96) s.SetInt("eve", i);
     // Same key, other kind, every other frame.
     if (n % 2) s.SetInt("mixed", i);
-    else s.SetString("mixed", std::to_string(n));
+    else s.SetString("mixed", num);
 }
 
 }  // namespace prefs_crash
