@@ -80,7 +80,10 @@ bool SameText(const unsigned char* a, std::string_view b) {
 // until it has been moved aside. Sets `empty` when there is no table at all.
 Opened CheckSchema(sqlite3* db, bool& empty, std::string& why) {
     Stmt q;
-    int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &q.s, nullptr);
+    // SQLite's own tables (sqlite_stat1 after an ANALYZE, say) are not foreign.
+    constexpr const char* kTables =
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+    int rc = sqlite3_prepare_v2(db, kTables, -1, &q.s, nullptr);
     bool hasPrefs = false, hasOther = false;
     for (rc = FirstStep(rc, q.s); rc == SQLITE_ROW; rc = sqlite3_step(q.s)) {
         if (SameText(sqlite3_column_text(q.s, 0), "prefs")) hasPrefs = true;
@@ -411,7 +414,13 @@ private:
             retry_ = false;
             busy_ = true;
             lk.unlock();
-            std::optional<std::string> err = Drain(taken);
+            std::optional<std::string> err;
+            try {
+                err = Drain(taken);
+            } catch (const std::exception& e) {
+                // Out of memory, most likely; an escape would end the game.
+                err = e.what();
+            }
             lk.lock();
             Record(err);
             busy_ = false;

@@ -391,6 +391,19 @@ TEST(PrefsSqlite, DamagedFilesMovedAsideNeverOverwriteEachOther) {
     EXPECT_EQ(contents.size(), 3u);
 }
 
+TEST(PrefsSqlite, TablesSqliteAddsItselfAreNotTakenForDamage) {
+    TempDir dir;
+    {
+        PrefsStore store(OpenSqlitePrefsBackend(dir.path()));
+        store.SetInt("kept", 1);
+    }
+    MakeDatabase(dir / "prefs.sqlite", "ANALYZE");
+    Debug::Clear();
+    PrefsStore reopened(OpenSqlitePrefsBackend(dir.path()));
+    EXPECT_EQ(reopened.GetInt("kept"), 1);
+    EXPECT_EQ(Warnings(), std::vector<std::string>{});
+}
+
 TEST(PrefsSqlite, AFailedCommitIsReportedOnTheMainThreadAndRetried) {
     TempDir dir;
     PrefsStore store(OpenSqlitePrefsBackend(dir.path()));
@@ -474,11 +487,10 @@ TEST(PrefsCrash, AKilledWriterLeavesExactlyOneWholeFrame) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        const std::string fd = std::to_string(fds[1]);  // no allocating after fork
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
             execl(PREFS_CRASH_CHILD, PREFS_CRASH_CHILD, dir.path().c_str(), fd.c_str(), nullptr);
             _exit(127);
         }
