@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -89,13 +90,18 @@ public:
     static void SetCurrent(PrefsStore* store);
 
 private:
-    struct Impl;
+    using Entry = PrefMap::value_type;
     PrefMap map_;
     std::unique_ptr<PrefsBackend> backend_;
-    std::vector<std::string> dirty_;  // keys written this frame, in order
+    // Entries changed this frame, first change first. Map nodes stay put until
+    // DeleteAll, which also empties these, so pointers are safe to keep.
+    std::vector<const Entry*> dirty_;
+    std::unordered_set<const Entry*> dirtySet_;
     bool eraseAll_ = false;
     uint64_t lastFrame_ = 0;
-    void MarkDirty(const std::string& key, PrefValue& slot);
+    Entry& Slot(std::string_view key, bool& fresh);  // finds or inserts
+    void Touch(const Entry& entry);                  // records a change
+    PrefBatch TakeBatch(uint64_t frame);
 };
 
 // The interface game code calls, with the literal keys. Without a current
