@@ -1,0 +1,71 @@
+#include "device.h"
+
+#include "engine.h"
+
+namespace engine {
+
+namespace {
+
+struct DeviceState {
+    int memoryMb = 4096;
+    NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    int sleepTimeout = SleepTimeout::SystemSetting;
+    RuntimePlatform platform = RuntimePlatform::Android;
+    std::vector<std::string> openedUrls;
+    bool quitRequested = false;
+    bool focused = true;
+    bool paused = false;
+    Event<bool> focusChanged, pauseChanged;
+};
+
+DeviceState& Device() {
+    Engine* e = Engine::Current();
+    if (!e) FailEmptyRef("no engine is running");
+    return e->GetOrAddService<DeviceState>();
+}
+
+void Change(bool& flag, bool value, Event<bool>& changed) {
+    if (flag == value) return;
+    flag = value;
+    changed.Invoke(value);
+}
+
+}  // namespace
+
+int SystemInfo::systemMemorySize() { return Device().memoryMb; }
+void SystemInfo::SetSystemMemorySize(int mb) { Device().memoryMb = mb; }
+
+int Screen::sleepTimeout() { return Device().sleepTimeout; }
+void Screen::SetSleepTimeout(int value) { Device().sleepTimeout = value; }
+
+NetworkReachability Application::internetReachability() { return Device().reachability; }
+void Application::SetInternetReachability(NetworkReachability r) { Device().reachability = r; }
+
+RuntimePlatform Application::platform() { return Device().platform; }
+void Application::SetPlatform(RuntimePlatform p) { Device().platform = p; }
+bool Application::isMobilePlatform() {
+    const RuntimePlatform p = Device().platform;
+    return p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer;
+}
+
+void Application::OpenURL(const std::string& url) { Device().openedUrls.push_back(url); }
+const std::vector<std::string>& Application::OpenedURLs() { return Device().openedUrls; }
+
+void Application::Quit() { Device().quitRequested = true; }
+bool Application::QuitRequested() { return Device().quitRequested; }
+
+bool Application::isFocused() { return Device().focused; }
+void Application::SetFocus(bool focused) {
+    DeviceState& d = Device();
+    Change(d.focused, focused, d.focusChanged);
+}
+Event<bool>& Application::focusChanged() { return Device().focusChanged; }
+
+bool Application::isPaused() { return Device().paused; }
+void Application::SetPaused(bool paused) {
+    DeviceState& d = Device();
+    Change(d.paused, paused, d.pauseChanged);
+}
+Event<bool>& Application::pauseChanged() { return Device().pauseChanged; }
+
+}  // namespace engine
