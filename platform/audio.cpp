@@ -24,11 +24,6 @@ AudioState& Audio() {
     return e->GetOrAddService<AudioState>();
 }
 
-// Shown and enabled now; a source made this frame may play before its OnEnable.
-bool Usable(const Component& c) {
-    return c.IsAlive() && c.enabled() && c.gameObject() && c.gameObject()->activeInHierarchy();
-}
-
 float Clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 }  // namespace
@@ -65,7 +60,7 @@ double AudioListener::Clock() {
 
 bool AudioSource::CanPlay(const AudioClipPtr& c, const char* what) const {
     if (!c) return false;
-    if (!Usable(*this)) {
+    if (!isActiveAndEnabled()) {
         Debug::LogWarning(std::string(what) + " refused: the audio source on '" + gameObject()->name() +
                           "' is hidden or disabled");
         return false;
@@ -89,7 +84,7 @@ void AudioSource::Pause() {
 }
 
 void AudioSource::UnPause() {
-    if (state_ != State::Paused || !Usable(*this)) return;
+    if (state_ != State::Paused || !isActiveAndEnabled()) return;
     startedAt_ = AudioListener::Clock() - pausedAt_;
     state_ = State::Playing;
 }
@@ -107,7 +102,7 @@ double AudioSource::Elapsed() const {
 }
 
 bool AudioSource::isPlaying() const {
-    if (state_ != State::Playing || !clip || !Usable(*this)) return false;
+    if (state_ != State::Playing || !clip || !isActiveAndEnabled()) return false;
     return loop || Elapsed() < clip->length();
 }
 

@@ -114,7 +114,9 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 Component::~Component() = default;
 Transform& Component::transform() const { return owner_->transform(); }
 void Component::SetEnabled(bool on) { E().SetComponentEnabled(this, on); }
-bool Component::isActiveAndEnabled() const { return live_ && !destroying_; }
+bool Component::isActiveAndEnabled() const {
+    return !destroying_ && enabled_ && owner_ && owner_->activeInHierarchy_;
+}
 CoroutineHandle Component::StartCoroutine(Coroutine c) { return E().StartSequence(this, std::move(c)); }
 void Component::StopCoroutine(CoroutineHandle& h) {
     if (h) E().StopSequence(h.id);

@@ -23,11 +23,6 @@ RenderState& Render() {
     return e->GetOrAddService<RenderState>();
 }
 
-// Shown and enabled now, without waiting for the next frame's OnEnable.
-bool Usable(const Component& c) {
-    return c.IsAlive() && c.enabled() && c.gameObject() && c.gameObject()->activeInHierarchy();
-}
-
 }  // namespace
 
 // ---- Animator --------------------------------------------------------------
@@ -50,10 +45,10 @@ bool Animator::GetTrigger(std::string_view name) const { return triggers_.find(n
 // ---- ParticleSystem --------------------------------------------------------
 
 void ParticleSystem::Play() {
-    if (Usable(*this)) playing_ = true;
+    if (isActiveAndEnabled()) playing_ = true;
 }
 
-bool ParticleSystem::isPlaying() const { return playing_ && Usable(*this); }
+bool ParticleSystem::isPlaying() const { return playing_ && isActiveAndEnabled(); }
 
 // ---- Camera ----------------------------------------------------------------
 

@@ -77,7 +77,8 @@ public:
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
-    // Enabled and on an object shown in the scene.
+    // Enabled, alive and on an object shown in the scene, right now (a component
+    // made this frame counts before its first OnEnable).
     bool isActiveAndEnabled() const;
 
     template <class T>

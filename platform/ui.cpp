@@ -7,12 +7,6 @@ namespace engine {
 
 namespace {
 
-// Shown and enabled now. Not isActiveAndEnabled: that waits for the next frame's
-// OnEnable, and a button made this frame can already be tapped.
-bool Usable(const Component& c) {
-    return c.IsAlive() && c.enabled() && c.gameObject() && c.gameObject()->activeInHierarchy();
-}
-
 const RectTransform* ParentRect(const GameObject* go) {
     for (GameObject* p = go->parent(); p; p = p->parent())
         if (auto* r = p->GetComponent<RectTransform>()) return r;
@@ -50,7 +44,7 @@ Rect RectTransform::ResolvedRect(Vector2 canvasSize) const {
 void Image::SetFillAmount(float f) { fillAmount_ = std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f); }
 
 bool Button::Press() {
-    if (!interactable || !Usable(*this)) return false;
+    if (!interactable || !isActiveAndEnabled()) return false;
     onClick.Invoke();
     return true;
 }
@@ -99,7 +93,7 @@ void InputField::SetCharacterLimit(int limit) {
 }
 
 bool InputField::TypeText(std::string_view typed) {
-    if (!Usable(*this) || typed.empty()) return false;
+    if (!isActiveAndEnabled() || typed.empty()) return false;
     if (limit_ > 0) {
         const size_t room = static_cast<size_t>(limit_) - std::min(CharCount(text_), static_cast<size_t>(limit_));
         typed = typed.substr(0, PrefixBytes(typed, room));
