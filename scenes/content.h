@@ -1,0 +1,52 @@
+#pragma once
+// The designer's data: levels, weathers, buses and music, read from content/*.json.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace scenes {
+
+struct Pose {
+    engine::Vector3 position;
+    float yaw = 0;  // degrees about the vertical axis
+    engine::Quaternion rotation() const { return engine::Quaternion::Euler(0, yaw, 0); }
+};
+
+struct LevelData {
+    std::string caption;
+    std::string objectiveStart, objectivePickup, objectiveDropoff;
+    Pose start, pickup, pickupBusPose, dropoff, finish;
+};
+
+struct WeatherData {
+    std::string name, skybox, scenery;
+};
+
+struct BusData {
+    std::string name;
+    int price = 0;
+    float speed = 0, handling = 0, braking = 0;
+    int seats = 0;
+};
+
+struct MusicData {
+    std::string name;
+    float seconds = 0;
+};
+
+struct Content {
+    std::vector<LevelData> levels;      // 40: ten per weather
+    std::vector<WeatherData> weathers;  // 4
+    std::vector<BusData> buses;         // 4
+    MusicData menuMusic;
+    std::vector<MusicData> gameplayMusic;
+};
+
+// The folder the build was made from, unless the command line names another.
+std::filesystem::path DefaultContentDir();
+// Reads and checks every file; on failure returns false with a message naming the file.
+bool LoadContent(const std::filesystem::path& dir, Content& out, std::string& error);
+
+}  // namespace scenes
