@@ -1,8 +1,20 @@
+#include "menus/SplashLoading.h"
+#include "menus/dontDestryOnLoad.h"
+#include "scenes/build.h"
 #include "scenes/scenes.h"
 
 namespace scenes {
 
-// Filled in with the scene's objects.
-void BuildLaunchScene(const Content&) {}
+using namespace engine;
+
+void BuildLaunchScene(const Content&) {
+    // The flags object first, so it is in place before anything of the run reads it.
+    Obj("Flags")->AddComponent<dontDestryOnLoad>();
+
+    GameObject* splash = Screen("Splash");
+    Picture("Logo", splash, "logo", {0.3f, 0.4f}, {0.7f, 0.8f});
+    Label("Caption", splash, "City Bus Driver", {0.2f, 0.25f}, {0.8f, 0.35f});
+    splash->AddComponent<SplashLoading>();
+}
 
 }  // namespace scenes

@@ -1,0 +1,3 @@
+#include "menus/SceneLoad.h"
+
+void SceneLoad::Awake() { engine::SceneManager::LoadScene(1); }
