@@ -51,7 +51,18 @@ bool ParseNumber(std::string_view s, T& out) {
     return ec == std::errc() && p == end;
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    std::string q;
+    q.reserve(s.size() + 2);
+    q += '"';
+    q += s;
+    q += '"';
+    return q;
+}
+
+std::string Count(long long n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
 
 std::string Found(std::string_view s) { return s.empty() ? std::string("nothing") : Quoted(s); }
 
@@ -209,8 +220,8 @@ private:
         }
         const std::string since =
             logMatchLine_ ? " after the match on line " + std::to_string(logMatchLine_) : std::string(" since the start");
-        return "expected a log line containing " + Quoted(text) + since + ", found none in " + std::to_string(looked) +
-               (looked == 1 ? " line" : " lines");
+        return "expected a log line containing " + Quoted(text) + since + ", found none in " +
+               Count(static_cast<long long>(looked), "line");
     }
 
     std::optional<std::string> ExpectScene(std::string_view args) {
@@ -286,8 +297,8 @@ int RunScenario(Engine& eng, std::istream& script, const std::string& name, std:
     }
     char time[32];
     std::snprintf(time, sizeof time, "%.2f", runner.frames() * kScenarioStep);
-    out << name << ": passed, " << commands << (commands == 1 ? " command, " : " commands, ") << runner.frames()
-        << " frames (" << time << " s)\n";
+    out << name << ": passed, " << Count(commands, "command") << ", " << Count(runner.frames(), "frame") << " ("
+        << time << " s)\n";
     out.flush();
     return 0;
 }
