@@ -176,7 +176,9 @@ private:
         if (key.empty()) return "expected KEY VALUE, found nothing";
         const PrefMap& all = eng_.Prefs().All();
         auto it = all.find(key);
-        if (it == all.end()) return "expected " + std::string(expected) + ", found absent";
+        // An empty VALUE can only match an empty text; say so rather than print nothing.
+        const std::string shown = expected.empty() ? std::string("an empty value") : std::string(expected);
+        if (it == all.end()) return "expected " + shown + ", found absent";
         const PrefValue& v = it->second;
         bool same = false;
         switch (v.kind) {
@@ -194,7 +196,7 @@ private:
         }
         if (same) return std::nullopt;
         if (v.kind == PrefValue::Kind::Text) return "expected " + Quoted(expected) + ", found text " + Quoted(v.s);
-        return "expected " + std::string(expected) + ", found " + KindName(v.kind) + " " + ValueText(v);
+        return "expected " + shown + ", found " + KindName(v.kind) + " " + ValueText(v);
     }
 
     std::optional<std::string> ExpectShown(std::string_view path, bool shown) {

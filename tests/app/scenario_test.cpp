@@ -145,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, ScriptTest, ::testing::Values(
                "2: expect-pref Volume 0.71: expected 0.71, found float 0.7"},
     ScriptCase{"PrefTextDiffers", "set-pref Name text Bob\nexpect-pref Name Bo",
                "2: expect-pref Name Bo: expected \"Bo\", found text \"Bob\""},
+    ScriptCase{"PrefEmptyIsNotANumber", "set-pref Coins int 0\nexpect-pref Coins",
+               "2: expect-pref Coins: expected an empty value, found int 0"},
     ScriptCase{"PrefAbsent", "expect-pref Ghost 1", "1: expect-pref Ghost 1: expected 1, found absent"},
     ScriptCase{"SetPrefBadKind", "set-pref Coins bool 1",
                "1: set-pref Coins bool 1: expected int, float or text, found \"bool\""},
