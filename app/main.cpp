@@ -1,14 +1,55 @@
-// busgame: picks the data folder and a host, then runs the frame loop.
+// busgame: picks the data folder and a host, then runs the frame loop; or, as a
+// QA tool, runs a scenario on the game's scenes or lists them.
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "app/options.h"
+#include "app/scenario.h"
+#include "app/scene_list.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "scenes/content.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+bool MakeDataDir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "busgame: cannot create data folder %s: %s\n", dir.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<engine::PrefsBackend> OpenStore(const app::Options& opt) {
+    if (opt.memoryStore) return engine::MakeMemoryPrefsBackend();
+    return engine::OpenSqlitePrefsBackend(opt.dataDir);
+}
+
+int RunTool(const app::Options& opt) {
+    scenes::Content content;
+    std::string error;
+    if (!scenes::LoadContent(opt.contentDir, content, error)) {
+        std::fprintf(stderr, "busgame: %s\n", error.c_str());
+        return 1;
+    }
+    auto registerScenes = [&content] { scenes::RegisterGameScenes(content); };
+    if (opt.list) return app::ListScenes(opt.listScene, registerScenes, std::cout, std::cerr);
+
+    if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
+    engine::EngineConfig config;
+    config.prefs = OpenStore(opt);
+    return app::RunScenarioFile(opt.script, std::move(config), registerScenes, std::cout, std::cerr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,19 +62,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "busgame: %s\n\n%s", opt.error.c_str(), app::UsageText());
         return 2;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(opt.dataDir, ec);
-    if (ec) {
-        std::fprintf(stderr, "busgame: cannot create data folder %s: %s\n", opt.dataDir.c_str(), ec.message().c_str());
-        return 1;
-    }
+    engine::Debug::SetEcho(!opt.quiet);
+    if (opt.list || !opt.script.empty()) return RunTool(opt);
 
-    engine::Debug::SetEcho(true);
+    if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
     engine::EngineConfig config;
-    config.prefs = engine::OpenSqlitePrefsBackend(opt.dataDir);
+    config.prefs = OpenStore(opt);
     engine::Engine eng(std::move(config));
     if (!opt.headless) std::puts("busgame: no window host yet; running headless");
-    std::printf("busgame: saved progress in %s\n", opt.dataDir.c_str());
+    if (opt.memoryStore)
+        std::puts("busgame: saved progress in memory only");
+    else
+        std::printf("busgame: saved progress in %s\n", opt.dataDir.c_str());
 
     // No scenes are built yet: run an empty engine for a moment.
     constexpr int kFrames = 120;

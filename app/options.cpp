@@ -1,6 +1,10 @@
 #include "options.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <string_view>
+
+#include "scenes/content.h"
 
 namespace app {
 
@@ -14,43 +18,120 @@ const char* UsageText() {
            "\n"
            "  --help             show this text\n"
            "  --headless         run without a window, printing the game's log\n"
+           "  --quiet            do not print the game's log\n"
            "  --data-dir DIR     keep saved progress in DIR\n"
-           "                     (default: $XDG_DATA_HOME/busgame, else ~/.local/share/busgame)\n";
+           "                     (default: $XDG_DATA_HOME/busgame, else ~/.local/share/busgame)\n"
+           "  --memory-store     keep saved progress in memory only: start from a fresh store\n"
+           "                     and leave the data folder untouched\n"
+           "  --content-dir DIR  read levels, buses, weathers and music from DIR\n"
+           "                     (default: the content folder the game was built from)\n"
+           "  --script FILE      run the scenario in FILE on the game's scenes and exit:\n"
+           "                     0 when every expectation holds, 1 at the first that fails\n"
+           "  --list [SCENE]     print the object tree of the scene with build index SCENE\n"
+           "                     (every scene when omitted), with components and button calls\n"
+           "\n"
+           "Scenario commands are described in docs/scenarios.md.\n";
 }
+
+namespace {
+
+bool ParseIndex(std::string_view s, int& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end && out >= 0;
+}
+
+}  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args, std::string (*env)(const char*)) {
     Options o;
+    // "--name VALUE" or "--name=VALUE"; false with o.error set when the value is missing.
+    auto value = [&](size_t& i, std::string_view name, std::string& out) {
+        const std::string& a = args[i];
+        if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
+            out = a.substr(name.size() + 1);
+        } else if (i + 1 < args.size()) {
+            out = args[++i];
+        } else {
+            out.clear();
+        }
+        return !out.empty();
+    };
+    auto is = [](const std::string& a, std::string_view name) {
+        return a == name || (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=');
+    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
-        } else if (a == "--data-dir") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--memory-store") {
+            o.memoryStore = true;
+        } else if (is(a, "--data-dir")) {
+            if (!value(i, "--data-dir", v)) {
                 o.error = "--data-dir needs a folder";
                 return o;
             }
-            o.dataDir = args[++i];
-        } else if (a.rfind("--data-dir=", 0) == 0 && a.size() > 11) {
-            o.dataDir = a.substr(11);
+            o.dataDir = v;
+        } else if (is(a, "--content-dir")) {
+            if (!value(i, "--content-dir", v)) {
+                o.error = "--content-dir needs a folder";
+                return o;
+            }
+            o.contentDir = v;
+        } else if (is(a, "--script")) {
+            if (!value(i, "--script", v)) {
+                o.error = "--script needs a scenario file";
+                return o;
+            }
+            o.script = v;
+        } else if (a == "--list") {
+            o.list = true;
+            // The scene is optional: only a following word that is not an option.
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+                int index = 0;
+                if (!ParseIndex(args[i + 1], index)) {
+                    o.error = "--list takes a scene build index, not " + args[i + 1];
+                    return o;
+                }
+                o.listScene = index;
+                ++i;
+            }
+        } else if (a.rfind("--list=", 0) == 0) {
+            o.list = true;
+            int index = 0;
+            if (!ParseIndex(std::string_view(a).substr(7), index)) {
+                o.error = "--list takes a scene build index, not " + a.substr(7);
+                return o;
+            }
+            o.listScene = index;
         } else {
             o.error = "unknown option: " + a;
             return o;
         }
     }
+    if (o.list && !o.script.empty()) {
+        o.error = "--list and --script cannot be used together";
+        return o;
+    }
+    if (o.contentDir.empty()) o.contentDir = scenes::DefaultContentDir();
+    // Listing and the memory store never touch saved progress, so they need no data folder.
+    const bool needsDataDir = !o.memoryStore && !o.list;
     if (o.dataDir.empty()) {
         // Only an absolute XDG_DATA_HOME counts, as the base directory rules say.
         std::string xdg = env("XDG_DATA_HOME");
+        std::string home = env("HOME");
         if (!xdg.empty() && xdg.front() == '/') {
             o.dataDir = std::filesystem::path(xdg) / "busgame";
-        } else {
-            std::string home = env("HOME");
-            if (home.empty()) {
-                o.error = "cannot find a data folder: set HOME or pass --data-dir";
-                return o;
-            }
+        } else if (!home.empty()) {
             o.dataDir = std::filesystem::path(home) / ".local" / "share" / "busgame";
+        } else if (needsDataDir) {
+            o.error = "cannot find a data folder: set HOME or pass --data-dir";
+            return o;
         }
     }
     return o;

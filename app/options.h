@@ -1,6 +1,7 @@
 #pragma once
 // The busgame command line.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,14 @@ namespace app {
 struct Options {
     bool help = false;
     bool headless = false;
-    std::filesystem::path dataDir;  // resolved: --data-dir, else the user's data folder
-    std::string error;              // non-empty when the command line is wrong
+    bool quiet = false;        // keep the game's log off the terminal
+    bool memoryStore = false;  // saved progress in memory only: every run starts fresh
+    std::filesystem::path dataDir;     // resolved: --data-dir, else the user's data folder
+    std::filesystem::path contentDir;  // resolved: --content-dir, else the folder the build was made from
+    std::filesystem::path script;      // --script: run this scenario instead of the game
+    bool list = false;                 // --list: print scene trees instead of running
+    std::optional<int> listScene;      // one build index, or every registered scene
+    std::string error;                 // non-empty when the command line is wrong
 };
 
 // `env` looks up an environment variable (empty when unset), so tests can pass their own.

@@ -10,6 +10,7 @@ struct LogState {
     std::vector<LogEntry> entries;
     std::function<void(const LogEntry&)> sink;
     size_t capacity = 100000;
+    uint64_t written = 0;
     bool echo = false;
 };
 LogState& State() {
@@ -30,7 +31,7 @@ void Debug::Write(LogLevel level, std::string_view text) {
     auto& s = State();
     if (s.capacity && s.entries.size() >= s.capacity)
         s.entries.erase(s.entries.begin(), s.entries.begin() + static_cast<long>(s.capacity / 2));
-    s.entries.push_back(LogEntry{level, std::string(text), Time::FrameCount()});
+    s.entries.push_back(LogEntry{level, std::string(text), Time::FrameCount(), ++s.written});
     const LogEntry& e = s.entries.back();
     if (s.echo) {
         std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());

@@ -14,6 +14,9 @@ struct LogEntry {
     LogLevel level;
     std::string text;
     uint64_t frame;  // frame count when written
+    // Counts every line ever written, from 1; survives Clear and the capacity
+    // trim, so a reader can tell which lines are new since it last looked.
+    uint64_t sequence = 0;
 };
 
 class Debug {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/options.h"
 
@@ -48,4 +51,62 @@ TEST(Options, HelpAndHeadless) {
     app::Options o = app::ParseOptions({"--headless", "--help"}, &FakeEnv);
     EXPECT_TRUE(o.help);
     EXPECT_TRUE(o.headless);
+}
+
+struct ToolCase {
+    std::vector<std::string> args;
+    std::string script;
+    bool list = false;
+    std::optional<int> listScene = std::nullopt;
+    bool error = false;
+};
+
+class ToolOptionsTest : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(ToolOptionsTest, PicksTheToolAndItsArgument) {
+    const auto& c = GetParam();
+    g_env = {{"HOME", "/h"}};
+    app::Options o = app::ParseOptions(c.args, &FakeEnv);
+    ASSERT_EQ(!o.error.empty(), c.error) << o.error;
+    if (c.error) return;
+    EXPECT_EQ(o.script.string(), c.script);
+    EXPECT_EQ(o.list, c.list);
+    EXPECT_EQ(o.listScene, c.listScene);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolOptionsTest,
+    ::testing::Values(ToolCase{{"--headless", "--script", "a.scenario"}, "a.scenario"},
+                      ToolCase{{"--script=b.scenario", "--quiet"}, "b.scenario"},
+                      ToolCase{{"--script"}, "", false, {}, true},
+                      ToolCase{{"--list"}, "", true, {}},
+                      ToolCase{{"--list", "--headless"}, "", true, {}},
+                      ToolCase{{"--list", "2"}, "", true, 2},
+                      ToolCase{{"--list=1"}, "", true, 1},
+                      ToolCase{{"--list", "menu"}, "", false, {}, true},
+                      ToolCase{{"--list", "-1"}, "", false, {}, true},
+                      ToolCase{{"--list", "--script", "a.scenario"}, "", false, {}, true}));
+
+TEST(Options, QuietMemoryStoreAndContentDir) {
+    g_env = {{"HOME", "/h"}};
+    app::Options o = app::ParseOptions({"--quiet", "--memory-store", "--content-dir", "/levels"}, &FakeEnv);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.memoryStore);
+    EXPECT_EQ(o.contentDir.string(), "/levels");
+    EXPECT_FALSE(app::ParseOptions({}, &FakeEnv).contentDir.empty()) << "defaults to the build's content";
+    EXPECT_FALSE(app::ParseOptions({"--content-dir"}, &FakeEnv).error.empty());
+}
+
+TEST(Options, NoDataFolderNeededWhenProgressIsNotSaved) {
+    g_env = {};
+    EXPECT_EQ(app::ParseOptions({"--memory-store", "--script", "a.scenario"}, &FakeEnv).error, "");
+    EXPECT_EQ(app::ParseOptions({"--list"}, &FakeEnv).error, "");
+    EXPECT_NE(app::ParseOptions({"--script", "a.scenario"}, &FakeEnv).error, "");
+}
+
+TEST(Options, HelpNamesEveryOption) {
+    const std::string usage = app::UsageText();
+    for (const char* name : {"--help", "--headless", "--quiet", "--data-dir", "--memory-store", "--content-dir",
+                             "--script", "--list"})
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
