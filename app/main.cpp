@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "app/demo.h"
 #include "app/options.h"
 #include "app/scenario.h"
 #include "app/scene_list.h"
@@ -68,18 +70,23 @@ int main(int argc, char** argv) {
     if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
     engine::EngineConfig config;
     config.prefs = OpenStore(opt);
-    engine::Engine eng(std::move(config));
     if (!opt.headless) std::puts("busgame: no window host yet; running headless");
     if (opt.memoryStore)
         std::puts("busgame: saved progress in memory only");
     else
         std::printf("busgame: saved progress in %s\n", opt.dataDir.c_str());
 
-    // No scenes are built yet: run an empty engine for a moment.
-    constexpr int kFrames = 120;
-    for (int i = 0; i < kFrames; ++i) eng.Tick(1.0 / 60.0);
+    // No script: play the built-in demo on the player's own progress.
+    scenes::Content content;
+    std::string error;
+    if (!scenes::LoadContent(opt.contentDir, content, error)) {
+        std::fprintf(stderr, "busgame: %s\n", error.c_str());
+        return 1;
+    }
+    engine::Engine eng(std::move(config));
+    scenes::RegisterGameScenes(content);
+    std::istringstream demo(app::DemoScript());
+    const int status = app::RunScenario(eng, demo, "demo", std::cout, std::cerr);
     eng.Prefs().Flush();
-    std::printf("busgame: ran an empty engine for %d frames (%.1f s); the game's scenes come next\n", kFrames,
-                engine::Time::RealTime());
-    return 0;
+    return status;
 }

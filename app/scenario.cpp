@@ -120,6 +120,7 @@ public:
         if (command == "expect-scene") return ExpectScene(args);
         if (command == "load-scene") return LoadScene(args);
         if (command == "print-prefs") return PrintPrefs(args);
+        if (command == "echo") return Echo(args);
         return "unknown command " + Quoted(command);
     }
 
@@ -248,6 +249,13 @@ private:
                    "), found " + std::to_string(index);
         SceneManager::LoadScene(index);
         Frame();
+        return std::nullopt;
+    }
+
+    // Narration: the text as it stands, for demos and long scenarios.
+    std::optional<std::string> Echo(std::string_view args) {
+        out_ << args << '\n';
+        out_.flush();
         return std::nullopt;
     }
 
