@@ -15,11 +15,12 @@ wait 1
 echo == The garage's Next leads to the mode screen.
 click Menu/Garage/NextButton
 wait 1
-echo == Career mode leads to the level selection.
+echo == Career mode in the day weather leads to the level selection.
+set-pref ModeToPlay int 0
 click Menu/ModeSelection/CareerButton
 wait 1
-echo == Play shows the loading screen, which loads the level after 4.2 seconds.
-click Menu/LevelSelection/PlayButton
+echo == A level button shows the loading screen, which loads the level after 4.2 seconds.
+click Menu/LevelSelection/DayLevels/Level01
 expect-shown Menu/LoadingScreen/LoadingPanel
 wait 4.6
 expect-scene 2

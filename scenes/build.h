@@ -28,6 +28,14 @@ engine::Button* Btn(const std::string& name, engine::GameObject* parent, const s
                     engine::Vector2 anchorMax = {0.6f, 0.5f}, bool active = true);
 // Wires another call onto a button.
 void Wire(engine::Button* b, std::function<void()> call, const std::string& what);
+// Raises `shown` each time its object is shown: scene wiring for "when this panel opens".
+class ShownHook : public engine::Component {
+public:
+    ENGINE_COMPONENT(ShownHook)
+    engine::Event<> shown;
+    void OnEnable() override { shown.Invoke(); }
+};
+
 engine::AudioSource* Sound(const std::string& name, engine::GameObject* parent, const engine::AudioClipPtr& clip,
                            bool loop = false);
 

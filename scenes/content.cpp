@@ -73,6 +73,21 @@ bool LoadContent(const std::filesystem::path& dir, Content& out, std::string& er
         if (!ReadJson(dir / current, j, error)) return false;
         c.menuMusic = ReadMusic(j.at("menu"));
         for (const auto& m : j.at("gameplay")) c.gameplayMusic.push_back(ReadMusic(m));
+        current = "city.json";
+        if (!ReadJson(dir / current, j, error)) return false;
+        for (const auto& f : j.at("fuelStations")) c.fuelStations.push_back(ReadPose(f));
+        const auto& t = j.at("traffic");
+        c.traffic.carsPerLoop = t.at("carsPerLoop").get<int>();
+        c.traffic.cruiseKmh = t.at("cruiseKmh").get<float>();
+        for (const auto& loop : t.at("loops")) {
+            std::vector<engine::Vector3> points;
+            for (const auto& p : loop) points.push_back({p.at(0).get<float>(), p.at(1).get<float>(), p.at(2).get<float>()});
+            c.traffic.loops.push_back(std::move(points));
+        }
+        current = "links.json";
+        if (!ReadJson(dir / current, j, error)) return false;
+        c.links = LinksData{j.at("storePage").get<std::string>(), j.at("supportMail").get<std::string>(),
+                            j.at("privacyPolicy").get<std::string>()};
     } catch (const json::exception& e) {
         error = (dir / current).string() + ": " + e.what();
         return false;

@@ -36,12 +36,25 @@ struct MusicData {
     float seconds = 0;
 };
 
+struct TrafficData {
+    int carsPerLoop = 0;
+    float cruiseKmh = 0;
+    std::vector<std::vector<engine::Vector3>> loops;  // closed loops of road points
+};
+
+struct LinksData {
+    std::string storePage, supportMail, privacyPolicy;
+};
+
 struct Content {
     std::vector<LevelData> levels;      // 40: ten per weather
     std::vector<WeatherData> weathers;  // 4
     std::vector<BusData> buses;         // 4
     MusicData menuMusic;
     std::vector<MusicData> gameplayMusic;
+    std::vector<Pose> fuelStations;
+    TrafficData traffic;
+    LinksData links;
 };
 
 // The folder the build was made from, unless the command line names another.

@@ -1,6 +1,7 @@
 #include <functional>
 #include <string>
 
+#include "gameplay/LevelManager.h"
 #include "menus/dontDestryOnLoad.h"
 #include "menus/loading.h"
 #include "menus/sceneSwitchManager.h"
@@ -32,6 +33,47 @@ GameObject* Module(const std::string& name, GameObject* menu, const std::string&
     GameObject* m = Screen(name, menu, shown);
     Label("Title", m, title, kTitleMin, kTitleMax);
     return m;
+}
+
+// One grid of ten level buttons per weather, each under its lock cover until opened.
+void BuildLevelGrids(const Content& content, GameObject* screen, sceneSwitchManager* sw, loading* loader) {
+    auto* lm = screen->AddComponent<LevelManager>();
+    lm->ModeTextToShow = screen->transform().Find("Title")->gameObject()->GetComponent<Text>();
+    std::vector<LevelManager::ButtonRef>* buttons[] = {&lm->dayLevels, &lm->autumnLevels, &lm->snowLevels,
+                                                       &lm->nightLevels};
+    std::vector<LevelManager::ButtonRef>* covers[] = {&lm->dayLevelsPanelShower, &lm->autumnLevelsPanelShower,
+                                                      &lm->snowLevelsPanelShower, &lm->nightLevelsPanelShower};
+    for (size_t m = 0; m < content.weathers.size() && m < 4; ++m) {
+        lm->modeTexts.push_back(content.weathers[m].name + " Levels");
+        GameObject* grid = UiObj(content.weathers[m].name + "Levels", screen, {0.1f, 0.2f}, {0.9f, 0.75f}, false);
+        lm->levelsBasedOnModes.push_back(grid);
+        for (int k = 0; k < 10; ++k) {
+            const int level = static_cast<int>(m) * 10 + k;
+            const float x = 0.02f + 0.196f * static_cast<float>(k % 5), y = k < 5 ? 0.55f : 0.05f;
+            Button* b = MenuButton("Level" + std::string(k < 9 ? "0" : "") + std::to_string(k + 1), grid,
+                                   std::to_string(k + 1), sw, Bind(lm, &LevelManager::OnLevelButtonClick, level),
+                                   "LevelManager.OnLevelButtonClick(" + std::to_string(level) + ")", {x, y},
+                                   {x + 0.18f, y + 0.4f});
+            Wire(b, Bind(loader, &loading::load_screen, kGameplayScene),
+                 "loading.load_screen(" + std::to_string(kGameplayScene) + ")");
+            b->interactable = false;
+            // Tapping a locked level explains how levels open.
+            Button* lock = Btn("Lock", b->gameObject(), "", Bind(lm, &LevelManager::showUnlockAllLevelsPanel),
+                               "LevelManager.showUnlockAllLevelsPanel", {0, 0}, {1, 1});
+            lock->targetGraphic->SetSprite("lock");
+            buttons[m]->push_back(b);
+            covers[m]->push_back(lock);
+        }
+    }
+    GameObject* unlockAll = Screen("UnlockAllLevelsPanel", screen, false);
+    Label("Message", unlockAll, "Finish the levels in order to open the next ones.", {0.1f, 0.4f}, {0.9f, 0.7f});
+    MenuButton("CloseButton", unlockAll, "Close", sw, Bind(lm, &LevelManager::closeUnlockAllLevelsPanel),
+               "LevelManager.closeUnlockAllLevelsPanel", kForwardMin, kForwardMax);
+    lm->unlockAllLevelsPanel = unlockAll;
+    lm->UnlockAllLevelsButton = MenuButton("UnlockAllLevelsButton", screen, "Unlock all", sw,
+                                           Bind(lm, &LevelManager::showUnlockAllLevelsPanel),
+                                           "LevelManager.showUnlockAllLevelsPanel", {0.7f, 0.8f}, {0.95f, 0.9f})
+                                    ->gameObject();
 }
 
 }  // namespace
@@ -80,8 +122,7 @@ void BuildMenuScene(const Content& content) {
     MenuButton("BackButton", modeSelection, "Back", sw, Bind(sw, &sceneSwitchManager::turnOnModuleFromMode, 0),
                "sceneSwitchManager.turnOnModuleFromMode(0)", kBackMin, kBackMax);
 
-    MenuButton("PlayButton", levelSelection, "Play", sw, Bind(loader, &loading::load_screen, kGameplayScene),
-               "loading.load_screen(" + std::to_string(kGameplayScene) + ")", kForwardMin, kForwardMax);
+    BuildLevelGrids(content, levelSelection, sw, loader);
     MenuButton("BackButton", levelSelection, "Back", sw, Bind(sw, &sceneSwitchManager::turnOnModule, 2),
                "sceneSwitchManager.turnOnModule(2)", kBackMin, kBackMax);
 }

@@ -7,38 +7,12 @@
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/vehicle.h"
-#include "tests/support/game_scenes.h"
-#include "tests/support/harness.h"
+#include "tests/support/game_level.h"
 
 using namespace engine;
 using testing_support::Harness;
 
-namespace {
-
-// A gameplay scene started from the given saved progress.
-struct Level {
-    Harness h;
-    GameManager* gm = nullptr;
-
-    template <class Seed>
-    explicit Level(Seed seed) {
-        testing_support::RegisterGameScenes();
-        seed();
-        Start();
-    }
-    Level() : Level([] {}) {}
-
-    void Start() {
-        SceneManager::LoadScene(scenes::kGameplayScene);
-        h.Frame();
-        gm = GameManager::instance.get();
-        ASSERT_NE(gm, nullptr);
-    }
-    GameObject* Path(const char* p) { return GameObject::FindByPath(p); }
-    bool Shown(const GameManager::GO& g) { return g && g->activeInHierarchy(); }
-};
-
-}  // namespace
+using Level = testing_support::GameLevel;
 
 TEST(LevelStart, PlacesTheSavedLevelBusAndWeather) {
     Level l([] {

@@ -107,7 +107,7 @@ TEST_F(GameScenesTest, ARunFromLaunchToTheLevel) {
     Press("Menu/ModeSelection/CareerButton");
 
     EXPECT_FALSE(Shown("Menu/LoadingScreen/LoadingPanel"));
-    Press("Menu/LevelSelection/PlayButton");
+    Press("Menu/LevelSelection/DayLevels/Level01");
     EXPECT_TRUE(Shown("Menu/LoadingScreen/LoadingPanel"));
     ASSERT_TRUE(h.RunUntil([] { return ActiveScene() == scenes::kGameplayScene; }, 5.0));
     EXPECT_EQ(FlagsObjects().size(), 1u);
@@ -145,7 +145,7 @@ TEST_P(LoadingScreenTest, StartsTheBackgroundLoadAfterFourPointTwoSecondsOfGameT
     sceneSwitchManager::instance->turnOnModule(3);
     auto* screen = At("Menu/LoadingScreen")->GetComponent<loading>();
 
-    Press("Menu/LevelSelection/PlayButton");
+    Press("Menu/LevelSelection/DayLevels/Level01");
     Time::SetTimeScale(0);  // as an interstitial countdown would
     h.Run(frozen);
     Time::SetTimeScale(1);
@@ -165,8 +165,8 @@ TEST_F(GameScenesTest, DoubleTapOnPlayLoadsTheLevelOnce) {
     SceneManager::RegisterScene(scenes::kGameplayScene, "Gameplay", [&] { ++builds; });
     Load(scenes::kMenuScene);
     sceneSwitchManager::instance->turnOnModule(3);
-    Press("Menu/LevelSelection/PlayButton");
-    Press("Menu/LevelSelection/PlayButton");
+    Press("Menu/LevelSelection/DayLevels/Level01");
+    Press("Menu/LevelSelection/DayLevels/Level01");
     h.Run(6.0);
     EXPECT_EQ(ActiveScene(), scenes::kGameplayScene);
     EXPECT_EQ(builds, 1);
@@ -219,6 +219,6 @@ TEST_F(GameScenesTest, MenuSceneObjectsHaveUniquePathsAndLabelledButtons) {
     };
     for (GameObject* root : h.engine().Roots()) walk(walk, root);
     EXPECT_GT(buttons, 0);
-    EXPECT_EQ(At("Menu/LevelSelection/PlayButton")->GetComponent<Button>()->onClick.Labels().back(),
+    EXPECT_EQ(At("Menu/LevelSelection/DayLevels/Level01")->GetComponent<Button>()->onClick.Labels().back(),
               "loading.load_screen(2)");
 }
