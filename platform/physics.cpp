@@ -258,6 +258,7 @@ private:
 
             Vector3 v = rb->velocity + deltaV + accel * dt;
             if (rb->useGravity) v += gravity * dt;
+            if (rb->grounded_ && v.y < 0) v.y = 0;
             v *= 1.0f / (1.0f + std::max(0.0f, rb->drag) * dt);
             Vector3 w = rb->angularVelocity * (1.0f / (1.0f + std::max(0.0f, rb->angularDrag) * dt));
             v = MaskPosition(v, rb->constraints);
@@ -301,13 +302,16 @@ private:
             if (!p.body->hasSolid_ || low < p.body->lowest_) p.body->lowest_ = low;
             p.body->hasSolid_ = true;
         }
+        constexpr float kContact = 1e-4f;
         for (Rigidbody* rb : bodies_) {
             if (!Live(rb) || rb->isKinematic) continue;
+            rb->grounded_ = false;
             if (Frozen(rb->constraints, RigidbodyConstraints::FreezePositionY)) continue;
             const float low = rb->hasSolid_ ? rb->lowest_ : rb->transform().position().y;
-            if (low >= 0) continue;
-            Shift(rb, {0, -low, 0});
+            if (low > kContact) continue;
+            rb->grounded_ = true;
             if (rb->velocity.y < 0) rb->velocity.y = 0;
+            if (low < 0) Shift(rb, {0, -low, 0});
         }
     }
 

@@ -107,6 +107,7 @@ private:
     bool hasMovePos_ = false, hasMoveRot_ = false;
     float lowest_ = 0;  // lowest point of its solid boxes, this step
     bool hasSolid_ = false;
+    bool grounded_ = false;  // resting on the ground: it holds the body up against gravity
     int32_t slot_ = -1;
 };
 
