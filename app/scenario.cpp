@@ -13,15 +13,19 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "platform/vehicle.h"
 
 namespace app {
 
 using namespace engine;
 
 namespace {
+
+constexpr double kDriveTimeoutSeconds = 180;
 
 // A typo like "wait 6000" should fail fast rather than run for hours.
 constexpr double kMaxWaitSeconds = 3600;
@@ -121,6 +125,8 @@ public:
         if (command == "load-scene") return LoadScene(args);
         if (command == "print-prefs") return PrintPrefs(args);
         if (command == "echo") return Echo(args);
+        if (command == "drive-to") return DriveTo(args);
+        if (command == "place-bus-at") return PlaceBusAt(args);
         return "unknown command " + Quoted(command);
     }
 
@@ -248,6 +254,122 @@ private:
             return "expected a registered scene (" + (registered.empty() ? std::string("none") : registered) +
                    "), found " + std::to_string(index);
         SceneManager::LoadScene(index);
+        Frame();
+        return std::nullopt;
+    }
+
+    // The shown object with the tag nearest to the bus.
+    static GameObject* NearestTagged(std::string_view tag, const Vector3& from) {
+        GameObject* best = nullptr;
+        float bestDist = 0;
+        for (GameObject* g : GameObject::FindGameObjectsWithTag(tag)) {
+            const float d = Vector3::Distance(g->transform().position(), from);
+            if (!best || d < bestDist) {
+                best = g;
+                bestDist = d;
+            }
+        }
+        return best;
+    }
+
+    static VehicleInputPanel* ShownInputPanel() {
+        VehicleInputPanel* found = nullptr;
+        auto walk = [&](auto& self, GameObject* g) -> void {
+            if (found || !g->activeInHierarchy()) return;
+            if (auto* p = g->GetComponent<VehicleInputPanel>()) {
+                found = p;
+                return;
+            }
+            for (int i = 0; i < g->transform().childCount(); ++i) self(self, g->transform().GetChild(i)->gameObject());
+        };
+        for (GameObject* root : Engine::Current()->Roots()) walk(walk, root);
+        return found;
+    }
+
+    // True once the bus stands inside the volume's trigger box (seen from above).
+    static bool Inside(GameObject* volume, const Vector3& p) {
+        auto* box = volume->GetComponent<BoxCollider>();
+        Vector3 local = volume->transform().InverseTransformPoint(p) - (box ? box->center : Vector3{});
+        const Vector3 half = (box ? box->size : Vector3{4, 4, 4}) * 0.5f;
+        return std::fabs(local.x) <= half.x && std::fabs(local.z) <= half.z;
+    }
+
+    static void Hold(PedalControl* p, bool on) {
+        if (p && p->pressed() != on) p->SetPressed(on);
+    }
+
+    // Drives the bus as a player would, through the on-screen controls, to the
+    // nearest shown volume with the tag.
+    std::optional<std::string> DriveTo(std::string_view tag) {
+        if (tag.empty()) return "expected a tag";
+        VehicleController* bus = PlayerVehicle::Current();
+        if (!bus) return "expected a bus to drive, found none";
+        GameObject* target = NearestTagged(tag, bus->transform().position());
+        if (!target) return "expected a shown object tagged " + Quoted(tag) + ", found none";
+        Ref<GameObject> targetRef(target);
+        const int maxFrames = static_cast<int>(std::lround(kDriveTimeoutSeconds / kScenarioStep));
+        auto release = [](VehicleInputPanel* panel) {
+            if (!panel) return;
+            for (auto& slot : panel->slots) Hold(slot.get(), false);
+            if (SteeringWheelControl* w = panel->steeringWheel.get()) w->SetInput(0);
+        };
+        VehicleInputPanel* panel = nullptr;
+        for (int frame = 0; frame < maxFrames; ++frame) {
+            bus = PlayerVehicle::Current();
+            GameObject* t = targetRef.get();
+            if (!bus) return "the bus went away while driving to " + Quoted(tag);
+            if (!t || !t->activeInHierarchy() || Inside(t, bus->transform().position())) {
+                release(ShownInputPanel());
+                Frame();
+                return std::nullopt;
+            }
+            panel = ShownInputPanel();
+            if (panel) {
+                Transform& bt = bus->transform();
+                Vector3 to = t->transform().position() - bt.position();
+                to.y = 0;
+                const float dist = to.Magnitude();
+                const float ahead = Vector3::Dot(to, bt.forward());
+                const float side = Vector3::Dot(to, bt.right());
+                const float angle = std::atan2(side, ahead) * kRadToDeg;  // + means the target is to the right
+                const float wanted = std::clamp(dist * 1.5f, 10.0f, 45.0f) * (std::fabs(angle) > 45 ? 0.5f : 1.0f);
+                const float kmh = bus->speed();
+                Hold(panel->slots[VehicleInputPanel::Gas].get(), kmh < wanted);
+                Hold(panel->slots[VehicleInputPanel::Brake].get(), kmh > wanted + 10);
+                if (panel->mode == VehicleInputMode::SteeringWheel) {
+                    if (SteeringWheelControl* w = panel->steeringWheel.get()) w->SetInput(std::clamp(angle / 30, -1.0f, 1.0f));
+                } else {
+                    Hold(panel->slots[VehicleInputPanel::Right].get(), angle > 4);
+                    Hold(panel->slots[VehicleInputPanel::Left].get(), angle < -4);
+                }
+            }
+            Frame();
+        }
+        release(ShownInputPanel());
+        char buf[64];
+        GameObject* t = targetRef.get();
+        const float left = t ? Vector3::Distance(t->transform().position(), PlayerVehicle::Current()
+                                                                               ? PlayerVehicle::Current()->transform().position()
+                                                                               : Vector3{})
+                             : 0;
+        std::snprintf(buf, sizeof buf, "%.0f", left);
+        return std::string("expected to reach ") + Quoted(tag) + " within " + std::to_string(static_cast<int>(kDriveTimeoutSeconds)) +
+               " s, found the bus " + buf + " m away" + (panel ? "" : " with no driving controls shown");
+    }
+
+    // Sets the bus down at the nearest shown volume with the tag, at rest.
+    std::optional<std::string> PlaceBusAt(std::string_view tag) {
+        if (tag.empty()) return "expected a tag";
+        VehicleController* bus = PlayerVehicle::Current();
+        if (!bus) return "expected a bus, found none";
+        GameObject* target = NearestTagged(tag, bus->transform().position());
+        if (!target) return "expected a shown object tagged " + Quoted(tag) + ", found none";
+        bus->transform().SetPositionAndRotation(target->transform().position(), target->transform().rotation());
+        if (auto* rb = bus->GetComponent<Rigidbody>()) {
+            rb->velocity = {};
+            rb->angularVelocity = {};
+        }
+        Frame();
         Frame();
         return std::nullopt;
     }

@@ -1,10 +1,12 @@
 #pragma once
 // The level controller: turns one level, one weather and one bus on from saved
 // progress, and owns the level's panels, controls and sounds.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/physics.h"
 #include "platform/coroutine.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -102,13 +104,84 @@ public:
     void stopCarSound();
     void ShowInter(const std::string& remoteKey);
 
+    // The ride: stops, passengers and objective panels.
+    void OnFirstTriggerLoadPanel();
+    void On2ndTriggerUnLoadPanel();
+    void onFirstTrigger();
+    void onSecondTrigger();
+    void characterInteractWithCarDoorFunction();
+    void onStartGameObjectiveOkButtonClick();
+    void onFirstTriggerObjectiveOkButtonClick();
+    void onSecondTriggerObjectiveOkButtonClick();
+    void LevelComplete();
+
+    // Level end, rewards and progress.
+    void GameOver();
+    void showExtraLifePanelFunction();
+    void lifeAfterLevelFailed();
+    void noButtonAtExtraLifeFunction();
+    void noButtonOnExtraLife();
+    void doubleCoinsOnRewardedAd();
+    void DoubleXRewardOnVedio();
+    void TrippleXRewardOnVedio();
+    void FourXRewardOnVedio();
+    void DisableXRewardButton();
+    void hideNextLevelButton();
+    void onNextLevelButtonClick();
+    void onSelectModeButtonClick();
+    void showRatingPanel();
+    void onRateUsYesButtonClick();
+    void onRateUsNoButtonClick();
+    void rateUsAnimation(int starNumber);
+    void resetAllStarsColor();
+    void showInAppPanel();
+    void onUnlockEveryThingNoButtonClick();
+    void WatchAd500Coin();
+    void linkOpener(const std::string& linkToOpen);
+    // The game's store page, opened by the rating prompt's Yes.
+    std::string storePageUrl;
+
+    // In-ride controls.
+    void onPauseButtonClick();
+    void onResumeButtonClick();
+    void playHorn();
+    void stopHorn();
+    void PlayReverseSound();
+    void TurnOnAndOffHeadLights();
+    void Pressurebrakesplay();
+    void RadioButtonOn();
+    void RadioButtonOff();
+    void Sound(float i);
+    void playButtonClickSound();
+    // Raised by the indicator buttons, used up by PlayReverseSound.
+    static inline bool SoundIsPlaying = false, LeftIndBool = false, RightIndBool = false;
+
+    // Fuel refill paid in coins.
+    void RefillBtnClick();
+
     // Saved choices, checked against the scene's arrays: a damaged store reads as 0.
     int LevelIndex() const;
     int ModeIndex() const;
     int BusIndex() const;
     engine::GameObject* Bus() const;
+    engine::Rigidbody* BusBody() const;
 
 private:
+    engine::Coroutine Boarding();
+    engine::Coroutine DropOff();
+    engine::Coroutine BoardingWalk();
+    engine::Coroutine CompleteSequence();
+    engine::Coroutine FailedSequence();
+    engine::Coroutine ExtraLifeOffer();
+    engine::Coroutine DeclineExtraLife();
+    engine::Coroutine ModeCompleteByButton();
+    engine::Coroutine PauseSequence();
+    engine::Coroutine NotEnoughCoins();
+    void CloseObjective(const GO& panel, std::function<void()> after);
+    void HoldBus(bool held);
+    void MultiplyRewards(int factor);
+    void ShowPassengers(int level, bool on);
+    static void SetTimer(bool running);
     void ADnotShow();
     engine::Coroutine MusicLoop();
     engine::Coroutine ExhaustBurst();

@@ -4,6 +4,7 @@
 // object; the physics world integrates it, applies its drag and rests it on the ground.
 #include <array>
 
+#include "event.h"
 #include "object.h"
 #include "scene.h"
 
@@ -70,8 +71,15 @@ public:
     ENGINE_COMPONENT(PedalControl)
     float input() const { return pressed_ && isActiveAndEnabled() ? 1.0f : 0.0f; }
     bool pressed() const { return pressed_; }
-    void SetPressed(bool on) { pressed_ = on; }
-    void OnDisable() override { pressed_ = false; }
+    // A finger down or up; the events fire on a change only.
+    void SetPressed(bool on) {
+        if (pressed_ == on) return;
+        pressed_ = on;
+        (on ? onPressed : onReleased).Invoke();
+    }
+    // A hidden control lets go.
+    void OnDisable() override { SetPressed(false); }
+    Event<> onPressed, onReleased;
 
 private:
     bool pressed_ = false;

@@ -2,7 +2,17 @@
 // hidden until GameManager turns one of each on.
 #include <string>
 
+#include "gameplay/CarCollisionController.h"
+#include "gameplay/CharacterCollision.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/RestartScene.h"
+#include "gameplay/TimeManager.h"
+#include "gameplay/carRigidBody.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/traffic.h"
+#include "platform/tween.h"
+#include "platform/ui_anim.h"
 #include "platform/audio.h"
 #include "platform/minimap.h"
 #include "platform/render.h"
@@ -19,6 +29,15 @@ namespace {
 
 std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
+// A trigger volume on the road, its box standing on the ground.
+BoxCollider* Volume(GameObject* g, Vector3 size) {
+    auto* box = g->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = size;
+    box->center = {0, size.y / 2, 0};
+    return box;
+}
+
 GameObject* At(const std::string& name, GameObject* parent, const Pose& p, bool active = true) {
     GameObject* g = Obj(name, parent, active);
     g->transform().SetPositionAndRotation(p.position, p.rotation());
@@ -30,12 +49,20 @@ GameObject* Stop(const std::string& name, GameObject* parent, const Pose& p, con
     GameObject* g = At(name, parent, p, active);
     g->SetTag(tag);
     g->AddComponent<MinimapMarker>()->icon = name;
+    Volume(g, {10, 4, 10});
     return g;
 }
 
 GameObject* Panel(const std::string& name, GameObject* parent, bool active = false) {
     GameObject* g = UiObj(name, parent, {0.2f, 0.2f}, {0.8f, 0.8f}, active);
     g->AddComponent<Image>()->SetSprite("panel");
+    return g;
+}
+
+// A panel that leaves with the UI animation package's outro.
+GameObject* AnimatedPanel(const std::string& name, GameObject* parent) {
+    GameObject* g = Panel(name, parent);
+    g->AddComponent<UIAnimation>();
     return g;
 }
 
@@ -55,6 +82,10 @@ void BuildLevels(const Content& c, GameManager* gm, GameObject* root) {
         kerb.position += Quaternion::Euler(0, d.pickup.yaw, 0) * Vector3{6, 0, 0};
         GameObject* passenger = At("Passenger", level, kerb);
         passenger->AddComponent<Animator>();
+        auto* body = passenger->AddComponent<Rigidbody>();
+        body->isKinematic = true;
+        passenger->AddComponent<BoxCollider>()->size = {0.6f, 1.8f, 0.6f};
+        passenger->AddComponent<CharacterCollision>();
         gm->characterOnEachLevel.push_back(passenger);
 
         GameObject* riders = Obj("Riders", level);
@@ -83,7 +114,15 @@ void BuildBuses(const Content& c, GameManager* gm, GameObject* root) {
     for (size_t i = 0; i < c.buses.size(); ++i) {
         GameObject* bus = Obj("Bus" + std::to_string(i), root, false);
         bus->SetTag("Player");
-        bus->AddComponent<VehicleController>();
+        auto* body = bus->AddComponent<Rigidbody>();
+        body->mass = 12000;
+        body->drag = 0.3f;
+        auto* shell = bus->AddComponent<BoxCollider>();
+        shell->size = {2.5f, 3.2f, 12};
+        shell->center = {0, 1.6f, 0};
+        auto* vc = bus->AddComponent<VehicleController>();
+        vc->topSpeed = 60 + 25 * c.buses[i].speed;
+        bus->AddComponent<CarCollisionController>();
         gm->carToPlay.push_back(bus);
 
         auto camera = [&](const std::string& name, Vector3 at) {
@@ -100,6 +139,10 @@ void BuildBuses(const Content& c, GameManager* gm, GameObject* root) {
         door->SetTag("Car Door");
         door->transform().SetLocalPosition({1.4f, 0, 4});
         door->AddComponent<Animator>();
+        auto* doorZone = door->AddComponent<BoxCollider>();
+        doorZone->isTrigger = true;
+        doorZone->size = {1, 2.5f, 1.5f};
+        doorZone->center = {0, 1.25f, 0};
         gm->carRightDoorOnEachLevel.push_back(door);
 
         GameObject* lights = Obj("HeadLights", bus, false);
@@ -146,6 +189,38 @@ GameObject* Layout(const std::string& name, GameObject* parent, bool left, bool 
     return root;
 }
 
+void BuildCity(const Content& c) {
+    GameObject* stations = Obj("FuelStations");
+    for (size_t i = 0; i < c.fuelStations.size(); ++i) {
+        GameObject* s = At("Station" + std::to_string(i + 1), stations, c.fuelStations[i]);
+        s->SetTag("Fuelpump");
+        Volume(s, {10, 4, 14});
+    }
+    // Traffic goes round the blocks; each car carries a zone the bus reacts to.
+    GameObject* traffic = Obj("Traffic");
+    int n = 0;
+    for (size_t l = 0; l < c.traffic.loops.size(); ++l) {
+        const auto& loop = c.traffic.loops[l];
+        auto* road = Obj("Loop" + std::to_string(l + 1), traffic)->AddComponent<TrafficLoop>();
+        road->points = loop;
+        for (int k = 0; k < c.traffic.carsPerLoop; ++k) {
+            GameObject* car = Obj("Car" + Two(++n), traffic);
+            const size_t from = (static_cast<size_t>(k) * loop.size() / static_cast<size_t>(c.traffic.carsPerLoop)) % loop.size();
+            car->transform().SetPosition(loop[from]);
+            car->AddComponent<Rigidbody>()->mass = 1200;
+            auto* box = car->AddComponent<BoxCollider>();
+            box->size = {1.8f, 1.5f, 4.2f};
+            box->center = {0, 0.75f, 0};
+            auto* ai = car->AddComponent<TrafficCar>();
+            ai->loop = road;
+            ai->cruiseSpeed = c.traffic.cruiseKmh;
+            GameObject* zone = Obj("Zone", car);
+            zone->SetTag("TrafficCar");
+            Volume(zone, {2.6f, 2, 6});
+        }
+    }
+}
+
 }  // namespace
 
 void BuildGameplayScene(const Content& c) {
@@ -166,6 +241,7 @@ void BuildGameplayScene(const Content& c) {
     }
     BuildLevels(c, gm, Obj("Levels"));
     BuildBuses(c, gm, Obj("Buses"));
+    BuildCity(c);
 
     GameObject* drivingCam = Obj("DrivingCamera");
     drivingCam->SetTag("MainCamera");
@@ -213,6 +289,47 @@ void BuildGameplayScene(const Content& c) {
     mapView->AddComponent<MinimapView>();
     gm->miniMap = mapView;
 
+    // The clock and its gauge.
+    GameObject* timerObj = UiObj("Timer", hud, {0.4f, 0.85f}, {0.6f, 0.92f});
+    auto* timer = timerObj->AddComponent<TimeManager>();
+    timer->timer = Label("Clock", timerObj, "00:00", {0, 0.4f}, {1, 1});
+    timer->TimeSlider = Picture("Gauge", timerObj, "time_gauge", {0, 0}, {1, 0.35f});
+    timer->timeoutAudio = Sound("TimeoutSound", timerObj, AudioClip::Create("Timeout", 2.0f));
+
+    // The fuel gauge and the refill panel, one panel for both fuel fields.
+    GameObject* fuelObj = UiObj("Fuel", hud, {0.02f, 0.92f}, {0.22f, 0.98f});
+    auto* fuel = fuelObj->AddComponent<carRigidBody>();
+    GameObject* fuelGauge = Picture("Gauge", fuelObj, "fuel_gauge", {0.2f, 0}, {1, 1})->gameObject();
+    fuel->loadingbar = fuelGauge;
+    fuel->currentamount = 100;
+    fuel->speed = 0.5f;
+    fuel->warinigpnl = Panel("LowFuelWarning", hud);
+    Label("Message", fuel->warinigpnl.get(), "Fuel is running low. Find a fuel station!");
+    GameObject* refill = Panel("RefillPanel", hud);
+    fuel->FuelPannal = refill;
+    Label("Title", refill, "Fuel station", {0.1f, 0.75f}, {0.9f, 0.9f});
+    fuel->fuelcash = Label("Price", refill, "0", {0.3f, 0.5f}, {0.7f, 0.65f});
+    Btn("PayButton", refill, "PAY", Bind(gm, &GameManager::RefillBtnClick), "GameManager.RefillBtnClick", {0.1f, 0.15f},
+        {0.45f, 0.35f});
+    Btn("CloseButton", refill, "CLOSE", Bind(fuel, &carRigidBody::Pannaloff), "carRigidBody.Pannaloff", {0.55f, 0.15f},
+        {0.9f, 0.35f});
+    for (GameObject* bus : [&] {
+             std::vector<GameObject*> v;
+             for (auto& b : gm->carToPlay) v.push_back(b.get());
+             return v;
+         }()) {
+        auto* ccc = bus->GetComponent<CarCollisionController>();
+        ccc->loadingbar = fuelGauge;
+        ccc->FuelPannal = refill;
+    }
+    // The accelerator drives the fuel: lighter drag and consumption while held.
+    for (auto& entry : gm->controllableButtonsToAssign) {
+        if (entry->name() != "Gas") continue;
+        auto* pedal = entry->GetComponent<PedalControl>();
+        pedal->onPressed.AddListener(Bind(fuel, &carRigidBody::reduceDrag), "carRigidBody.reduceDrag");
+        pedal->onReleased.AddListener(Bind(fuel, &carRigidBody::IncreaseDrag), "carRigidBody.IncreaseDrag");
+    }
+
     GameObject* weather = UiObj("WeatherButtons", hud, {0.02f, 0.62f}, {0.1f, 0.9f});
     const char* weatherOps[] = {"GameManager.Day", "", "GameManager.Snow", "GameManager.Night"};
     void (GameManager::*weatherFns[])() = {&GameManager::Day, nullptr, &GameManager::Snow, &GameManager::Night};
@@ -224,63 +341,188 @@ void BuildGameplayScene(const Content& c) {
         gm->weatherAdbtns.push_back(b->gameObject());
     }
 
-    GameObject* headlight = UiObj("HeadLightButton", hud, {0.9f, 0.4f}, {0.98f, 0.5f});
-    headlight->AddComponent<Image>()->SetSprite("headlight");
-    headlight->AddComponent<Button>();
-    gm->HeadLightbutton = headlight;
-    gm->LeftInd = Picture("LeftIndicator", hud, "indicator_left", {0.4f, 0.85f}, {0.45f, 0.9f}, false)->gameObject();
-    gm->RightInd = Picture("RightIndicator", hud, "indicator_right", {0.55f, 0.85f}, {0.6f, 0.9f}, false)->gameObject();
+    // The dashboard beside the pedals.
+    GameObject* dash = UiObj("Dashboard", hud, {0.88f, 0.35f}, {0.99f, 0.6f});
+    Btn("PauseButton", hud, "II", Bind(gm, &GameManager::onPauseButtonClick), "GameManager.onPauseButtonClick",
+        {0.94f, 0.92f}, {0.99f, 0.99f});
+    GameObject* hornObj = UiObj("HornButton", dash, {0, 0.8f}, {1, 1});
+    hornObj->AddComponent<Image>()->SetSprite("horn");
+    auto* hornPedal = hornObj->AddComponent<PedalControl>();
+    hornPedal->onPressed.AddListener(Bind(gm, &GameManager::playHorn), "GameManager.playHorn");
+    hornPedal->onReleased.AddListener(Bind(gm, &GameManager::stopHorn), "GameManager.stopHorn");
+    Button* headlight = Btn("HeadLightButton", dash, "", Bind(gm, &GameManager::TurnOnAndOffHeadLights),
+                            "GameManager.TurnOnAndOffHeadLights", {0, 0.6f}, {1, 0.78f});
+    headlight->targetGraphic->SetSprite("headlight");
+    gm->HeadLightbutton = headlight->gameObject();
+    Btn("AirBrakeButton", dash, "", Bind(gm, &GameManager::Pressurebrakesplay), "GameManager.Pressurebrakesplay",
+        {0, 0.4f}, {1, 0.58f});
+    Btn("RadioOnButton", dash, "ON", Bind(gm, &GameManager::RadioButtonOn), "GameManager.RadioButtonOn", {0, 0.2f},
+        {0.48f, 0.38f});
+    Btn("RadioOffButton", dash, "OFF", Bind(gm, &GameManager::RadioButtonOff), "GameManager.RadioButtonOff",
+        {0.52f, 0.2f}, {1, 0.38f});
+    // The indicator buttons raise their flags when they switch a side on; pressed
+    // again, they only ask for the sound and the lamps to stop.
+    auto indicator = [gmRef = Ref<GameManager>(gm)](bool left) {
+        return [gmRef, left] {
+            GameManager* g = gmRef.get();
+            if (!g) return;
+            AudioSource* sound = g->Indicators.get();
+            if (!(sound && sound->isPlaying())) {
+                GameManager::SoundIsPlaying = true;
+                (left ? GameManager::LeftIndBool : GameManager::RightIndBool) = true;
+            }
+            g->PlayReverseSound();
+        };
+    };
+    Btn("LeftIndicatorButton", dash, "<", indicator(true), "GameManager.PlayReverseSound (left)", {0, 0}, {0.48f, 0.18f});
+    Btn("RightIndicatorButton", dash, ">", indicator(false), "GameManager.PlayReverseSound (right)", {0.52f, 0},
+        {1, 0.18f});
+    auto lamp = [&](const char* name, const char* sprite, Vector2 a, Vector2 b) {
+        GameObject* g = Picture(name, hud, sprite, a, b)->gameObject();
+        g->AddComponent<Animator>()->SetEnabled(false);
+        return g;
+    };
+    gm->LeftInd = lamp("LeftIndicator", "indicator_left", {0.4f, 0.8f}, {0.45f, 0.85f});
+    gm->RightInd = lamp("RightIndicator", "indicator_right", {0.55f, 0.8f}, {0.6f, 0.85f});
 
-    // Stops.
+    // Stops. The Load button starts the boarding cut-scene and, at the same moment,
+    // the passenger's walk to the door: the walk's 7 s of game time outlast the
+    // cut-scene (5.5 s of real time at half speed for 5 s of it, 3 s of game time),
+    // so the pick-up objective opens about 4 s after the bus drives on.
     GameObject* loadUnload = UiObj("LoadUnloadPanel", hud, {0.4f, 0.4f}, {0.6f, 0.55f}, false);
     gm->LoadUnloadPanel = loadUnload;
-    gm->LoadButton = Btn("LoadButton", loadUnload, "LOAD", {}, "", {0, 0}, {1, 1}, false)->gameObject();
-    gm->UnloadButton = Btn("UnloadButton", loadUnload, "UNLOAD", {}, "", {0, 0}, {1, 1}, false)->gameObject();
+    Button* load = Btn("LoadButton", loadUnload, "LOAD", Bind(gm, &GameManager::onFirstTrigger),
+                       "GameManager.onFirstTrigger", {0, 0}, {1, 1}, false);
+    Wire(load, Bind(gm, &GameManager::characterInteractWithCarDoorFunction),
+         "GameManager.characterInteractWithCarDoorFunction");
+    gm->LoadButton = load->gameObject();
+    gm->UnloadButton = Btn("UnloadButton", loadUnload, "UNLOAD", Bind(gm, &GameManager::onSecondTrigger),
+                           "GameManager.onSecondTrigger", {0, 0}, {1, 1}, false)
+                           ->gameObject();
 
     // Objective panels.
-    auto objective = [&](const std::string& name, Ref<Text>& text) {
-        GameObject* p = Panel(name, hud);
+    auto objective = [&](const std::string& name, Ref<Text>& text, void (GameManager::*ok)(), const char* what) {
+        GameObject* p = AnimatedPanel(name, hud);
         text = Label("Objective", p, "", {0.1f, 0.4f}, {0.9f, 0.8f});
-        Btn("OkButton", p, "OK", {}, "", {0.4f, 0.1f}, {0.6f, 0.25f});
+        Btn("OkButton", p, "OK", Bind(gm, ok), what, {0.4f, 0.1f}, {0.6f, 0.25f});
         return p;
     };
-    gm->startGameObjectivePanel = objective("StartObjectivePanel", gm->startGameObjectiveText);
-    gm->onFirstTriggerObjectivePanel = objective("PickupObjectivePanel", gm->firstTriggerObjectiveText);
-    gm->onSecondTriggerObjectivePanel = objective("DropoffObjectivePanel", gm->secondTriggerObjectiveText);
+    gm->startGameObjectivePanel = objective("StartObjectivePanel", gm->startGameObjectiveText,
+                                            &GameManager::onStartGameObjectiveOkButtonClick,
+                                            "GameManager.onStartGameObjectiveOkButtonClick");
+    gm->onFirstTriggerObjectivePanel = objective("PickupObjectivePanel", gm->firstTriggerObjectiveText,
+                                                 &GameManager::onFirstTriggerObjectiveOkButtonClick,
+                                                 "GameManager.onFirstTriggerObjectiveOkButtonClick");
+    gm->onSecondTriggerObjectivePanel = objective("DropoffObjectivePanel", gm->secondTriggerObjectiveText,
+                                                  &GameManager::onSecondTriggerObjectiveOkButtonClick,
+                                                  "GameManager.onSecondTriggerObjectiveOkButtonClick");
 
     // Level end.
+    GameObject* ends = Obj("LevelEnd", managerObj);
+    auto* restart = ends->AddComponent<RestartScene>();
+    gm->storePageUrl = c.links.storePage;
+
     GameObject* complete = Panel("LevelCompletePanel", hud);
     gm->levelCompletePanel = complete;
+    // The rating prompt and the offer come up with the complete panel.
+    auto* onShown = complete->AddComponent<ShownHook>();
+    onShown->shown.AddListener(Bind(gm, &GameManager::showRatingPanel), "GameManager.showRatingPanel");
+    onShown->shown.AddListener(Bind(gm, &GameManager::showInAppPanel), "GameManager.showInAppPanel");
     GameObject* inner = UiObj("Inner", complete);
     gm->innerPanelOnLevelComplete = inner;
-    for (int s = 0; s < 3; ++s) {
-        const float x = 0.3f + 0.15f * static_cast<float>(s);
-        gm->stars.push_back(Picture("Star" + std::to_string(s + 1), inner, "star", {x, 0.75f}, {x + 0.12f, 0.9f}, false)
-                                ->gameObject());
-    }
     gm->levelRewardText = Label("LevelReward", inner, "", {0.1f, 0.55f}, {0.9f, 0.65f});
     gm->LevelFixedRewardText = Label("FixedReward", inner, "", {0.1f, 0.45f}, {0.9f, 0.55f});
     gm->RemainingTimeText = Label("RemainingTime", inner, "", {0.1f, 0.35f}, {0.9f, 0.45f});
     gm->totalCashOnLevelComplete = Label("TotalCash", inner, "", {0.1f, 0.25f}, {0.9f, 0.35f});
-    gm->CurrentXRewardButton = Btn("MultiplyRewardButton", inner, "x2", {}, "", {0.35f, 0.05f}, {0.65f, 0.2f})->gameObject();
+    gm->CurrentXRewardButton = Btn("MultiplyRewardButton", inner, "x2", {}, "", {0.35f, 0.12f}, {0.65f, 0.22f})->gameObject();
+    auto next = [gmRef = Ref<GameManager>(gm), restartRef = Ref<RestartScene>(restart)] {
+        GameManager* g = gmRef.get();
+        if (!g) return;
+        // After a weather's last level the mode-complete screen takes over.
+        const int level = PlayerPrefs::GetInt("LevelToPlay");
+        if (level % 10 == 9) {
+            g->hideNextLevelButton();
+            return;
+        }
+        g->onNextLevelButtonClick();
+        if (RestartScene* r = restartRef.get()) r->Restart();
+    };
+    Btn("NextButton", inner, "NEXT", next, "GameManager.onNextLevelButtonClick + RestartScene.Restart", {0.68f, 0.02f},
+        {0.95f, 0.1f});
+    Btn("MenuButton", inner, "MENU", Bind(gm, &GameManager::onSelectModeButtonClick),
+        "GameManager.onSelectModeButtonClick", {0.05f, 0.02f}, {0.32f, 0.1f});
+    Btn("RestartButton", inner, "RETRY", Bind(restart, &RestartScene::Restart), "RestartScene.Restart", {0.36f, 0.02f},
+        {0.64f, 0.1f});
+    Btn("CoinsButton", inner, "+500", Bind(gm, &GameManager::WatchAd500Coin), "GameManager.WatchAd500Coin",
+        {0.75f, 0.25f}, {0.95f, 0.35f});
 
     GameObject* doubleReward = Panel("DoubleRewardPanel", hud);
     gm->doubleRewardPanel = doubleReward;
     gm->newLevelRewardText = Label("NewReward", doubleReward, "", {0.1f, 0.55f}, {0.9f, 0.7f});
     gm->totalCashTextOnDoubleRewardPanel = Label("TotalCash", doubleReward, "", {0.1f, 0.35f}, {0.9f, 0.5f});
+    Btn("NextButton", doubleReward, "NEXT", next, "GameManager.onNextLevelButtonClick + RestartScene.Restart",
+        {0.6f, 0.05f}, {0.9f, 0.2f});
 
-    gm->modeCompleteScreen = Panel("ModeCompleteScreen", hud);
+    GameObject* modeComplete = Panel("ModeCompleteScreen", hud);
+    Label("Message", modeComplete, "Weather complete! A new one awaits.");
+    gm->modeCompleteScreen = modeComplete;
+
     GameObject* failed = Panel("LevelFailedPanel", hud);
     gm->levelFailedPanel = failed;
+    Label("Title", failed, "Level failed", {0.1f, 0.7f}, {0.9f, 0.85f});
     gm->totalCashOnLevelFailedPanel = Label("TotalCash", failed, "", {0.1f, 0.35f}, {0.9f, 0.5f});
-    gm->levelFailed60SecondPanel = Panel("ExtraLifePanel", hud);
-    gm->modeSelectionScreen = Panel("ModeSelectionScreen", hud);
-    gm->rateUsPanel = Panel("RateUsPanel", hud);
-    gm->unlockEverythingPanel = Panel("UnlockEverythingPanel", hud);
+    Btn("RestartButton", failed, "RETRY", Bind(restart, &RestartScene::Restart), "RestartScene.Restart", {0.1f, 0.05f},
+        {0.45f, 0.2f});
+    Btn("MenuButton", failed, "MENU", Bind(gm, &GameManager::onSelectModeButtonClick),
+        "GameManager.onSelectModeButtonClick", {0.55f, 0.05f}, {0.9f, 0.2f});
 
-    // Pause, with the control preferences.
+    GameObject* extraLife = Panel("ExtraLifePanel", hud);
+    gm->levelFailed60SecondPanel = extraLife;
+    Label("Message", extraLife, "Out of time! Watch an advert for 60 more seconds?", {0.1f, 0.5f}, {0.9f, 0.8f});
+    Btn("NoButton", extraLife, "NO THANKS", Bind(gm, &GameManager::noButtonAtExtraLifeFunction),
+        "GameManager.noButtonAtExtraLifeFunction", {0.55f, 0.1f}, {0.9f, 0.3f});
+
+    gm->modeSelectionScreen = Panel("ModeSelectionScreen", hud);
+
+    GameObject* rate = Panel("RateUsPanel", hud);
+    gm->rateUsPanel = rate;
+    Label("Message", rate, "Enjoying the ride? Rate us!", {0.1f, 0.7f}, {0.9f, 0.85f});
+    for (int st = 0; st < 5; ++st) {
+        const float x = 0.1f + 0.16f * static_cast<float>(st);
+        Button* b = Btn("Star" + std::to_string(st + 1), rate, "", Bind(gm, &GameManager::rateUsAnimation, st),
+                        "GameManager.rateUsAnimation(" + std::to_string(st) + ")", {x, 0.45f}, {x + 0.14f, 0.6f});
+        b->targetGraphic->SetSprite("star");
+        auto* tw = b->gameObject()->AddComponent<Tween>();
+        tw->from = {1, 1, 1};
+        tw->to = {1.3f, 1.3f, 1};
+        gm->stars.push_back(b->gameObject());
+    }
+    Btn("YesButton", rate, "RATE", Bind(gm, &GameManager::onRateUsYesButtonClick), "GameManager.onRateUsYesButtonClick",
+        {0.1f, 0.1f}, {0.45f, 0.3f});
+    Btn("NoButton", rate, "LATER", Bind(gm, &GameManager::onRateUsNoButtonClick), "GameManager.onRateUsNoButtonClick",
+        {0.55f, 0.1f}, {0.9f, 0.3f});
+
+    GameObject* offer = Panel("UnlockEverythingPanel", hud);
+    gm->unlockEverythingPanel = offer;
+    Label("Message", offer, "Unlock every bus and weather!", {0.1f, 0.6f}, {0.9f, 0.8f});
+    Btn("NoButton", offer, "NO THANKS", Bind(gm, &GameManager::onUnlockEveryThingNoButtonClick),
+        "GameManager.onUnlockEveryThingNoButtonClick", {0.55f, 0.1f}, {0.9f, 0.3f});
+
+    // Pause, with the control preferences and the master volume.
     GameObject* pause = Panel("PausePanel", hud);
     gm->pausePanel = pause;
+    Btn("ResumeButton", pause, "RESUME", Bind(gm, &GameManager::onResumeButtonClick), "GameManager.onResumeButtonClick",
+        {0.1f, 0.05f}, {0.35f, 0.2f});
+    Btn("RestartButton", pause, "RETRY", Bind(restart, &RestartScene::Restart), "RestartScene.Restart", {0.38f, 0.05f},
+        {0.62f, 0.2f});
+    Btn("MenuButton", pause, "MENU", Bind(gm, &GameManager::onSelectModeButtonClick),
+        "GameManager.onSelectModeButtonClick", {0.65f, 0.05f}, {0.9f, 0.2f});
+    auto* volume = UiObj("Volume", pause, {0.1f, 0.75f}, {0.9f, 0.85f})->AddComponent<Slider>();
+    volume->onValueChanged.AddListener(
+        [gmRef = Ref<GameManager>(gm)](float v) {
+            if (GameManager* g = gmRef.get()) g->Sound(v);
+        },
+        "GameManager.Sound");
     GameObject* prefs = UiObj("Controls", pause, {0.1f, 0.3f}, {0.9f, 0.7f});
     auto radio = [&](const std::string& name, void (GameManager::*fn)(), const char* what, Vector2 a, Vector2 b,
                      GameManager::GO& selected, GameManager::GO& unselected) {
@@ -297,13 +539,33 @@ void BuildGameplayScene(const Content& c) {
     radio("Arrows", &GameManager::onArrowsModeClick, "GameManager.onArrowsModeClick", {0.55f, 0.05f}, {1, 0.45f},
           gm->selectedArrows, gm->UnselectedArrows);
 
-    // Fuel and notices.
-    gm->wariningPAnnal = Panel("LowFuelWarning", hud);
-    gm->OffersPanel = Panel("OffersPanel", hud);
+    // Coins and notices.
+    GameObject* noCoins = Panel("NotEnoughCoinsWarning", hud);
+    Label("Message", noCoins, "Not enough coins.");
+    gm->wariningPAnnal = noCoins;
+    GameObject* offers = Panel("OffersPanel", hud);
+    Label("Message", offers, "Get more coins: finish levels or watch an advert.", {0.1f, 0.5f}, {0.9f, 0.8f});
+    Btn("CoinsButton", offers, "+500", Bind(gm, &GameManager::WatchAd500Coin), "GameManager.WatchAd500Coin",
+        {0.1f, 0.1f}, {0.45f, 0.3f});
+    Btn("CloseButton", offers, "CLOSE", Bind(offers, &GameObject::SetActive, false), "OffersPanel.SetActive(false)",
+        {0.55f, 0.1f}, {0.9f, 0.3f});
+    gm->OffersPanel = offers;
     gm->FlashPanel = Panel("FlashPanel", hud);
     GameObject* notice = Panel("AdNotAvailable", hud);
     Label("Message", notice, "No advert is available right now. Please try again later.");
     gm->ADNot = notice;
+
+    // Every button of the level clicks.
+    for (Button* b : [&] {
+             std::vector<Button*> all;
+             auto walk = [&](auto& self, GameObject* g) -> void {
+                 if (auto* btn = g->GetComponent<Button>()) all.push_back(btn);
+                 for (int i = 0; i < g->transform().childCount(); ++i) self(self, g->transform().GetChild(i)->gameObject());
+             };
+             walk(walk, hud);
+             return all;
+         }())
+        Wire(b, Bind(gm, &GameManager::playButtonClickSound), "GameManager.playButtonClickSound");
 }
 
 }  // namespace scenes

@@ -1,0 +1,265 @@
+// How a level ends: the time reward, progress per weather, the next weather, the
+// failed level and the extra life, multiplied rewards, the rating prompt.
+#include <string>
+
+#include "ads/AdsController.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/TimeManager.h"
+#include "gameplay/carRigidBody.h"
+#include "menus/dontDestryOnLoad.h"
+#include "platform/device.h"
+#include "platform/minimap.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+#include "platform/vehicle.h"
+
+using namespace engine;
+
+namespace {
+void SetText(const Ref<Text>& t, const std::string& s) {
+    if (Text* x = t.get()) x->text = s;
+}
+void AddCash(int coins) { PlayerPrefs::SetInt("TotalCash", PlayerPrefs::GetInt("TotalCash") + coins); }
+std::string Cash() { return std::to_string(PlayerPrefs::GetInt("TotalCash")); }
+bool IsOneOf(int v, std::initializer_list<int> set) {
+    for (int x : set)
+        if (x == v) return true;
+    return false;
+}
+const char* const kModeCounters[] = {"DayLevelsCompleted", "AutumnLevelsCompleted", "SnowLevelsCompleted",
+                                     "NightLevelsCompleted"};
+void LeaveForNextWeather() {
+    if (dontDestryOnLoad* flags = dontDestryOnLoad::instance.get()) flags->comingFromGamePlayAfterCompletingMode = true;
+}
+}  // namespace
+
+Coroutine GameManager::CompleteSequence() {
+    const int level = LevelIndex();
+    const auto li = static_cast<size_t>(level);
+    const auto bi = static_cast<size_t>(BusIndex());
+    // 1.
+    carRigidBody::checkk = false;
+    SetTimer(false);
+    TimeManager* timer = TimeManager::instance.get();
+    levelReward = static_cast<int>(timer ? timer->totalTime : 0.0f) * 20;
+    SetText(levelRewardText, std::to_string(levelReward));
+    SetText(LevelFixedRewardText, std::to_string(LevelFixedReward));
+    SetText(RemainingTimeText, std::to_string(RemainingTime) + "s");
+    AddCash(levelReward);
+    SetText(totalCashOnLevelComplete, Cash());
+    if (GameObject* finish = thirdTriggerCube[li].get()) {
+        if (auto* m = finish->GetComponent<MinimapMarker>()) {
+            m->SetEnabled(false);
+            m->Remove();
+        }
+        finish->SetActive(false);
+    }
+    HoldBus(true);
+    stopCarSound();
+    if (AudioSource* s = moneyEarnedSound.get()) s->Play();
+    Show(drivingControls, false);
+    Show(completeMiniMap, false);
+    Show(drivingCamera, false);
+    Show(canvas, false);
+    Show(levelCompleteCameras[bi], true);
+    if (GameObject* route = arrowPrintsOnEachLevel[li].get(); route && route->transform().childCount() > 2)
+        route->transform().GetChild(2)->gameObject()->SetActive(false);
+    co_await WaitSeconds{3};
+    // 2.
+    ShowInter("levelComplete");
+    Show(canvas, true);
+    Show(levelCompletePanel, true);
+    co_await WaitSeconds{1};
+    // 3. Progress counts only the first completion of a level.
+    const int m = ModeIndex();
+    const int k = PlayerPrefs::GetInt("LevelToPlay") - 10 * m;
+    const char* counter = kModeCounters[m];
+    if (k >= PlayerPrefs::GetInt(counter)) {
+        PlayerPrefs::SetInt("LevelsCompleted", PlayerPrefs::GetInt("LevelsCompleted") + 1);
+        PlayerPrefs::SetInt(counter, PlayerPrefs::GetInt(counter) + 1);
+    }
+    // 4. The last level of day, autumn and snow leads to the next weather.
+    const int stored = PlayerPrefs::GetInt("LevelToPlay");
+    if (IsOneOf(stored, {9, 19, 29})) {
+        Time::SetTimeScale(1);
+        Show(levelCompletePanel, false);
+        Show(modeCompleteScreen, true);
+        co_await WaitSeconds{2};
+        Show(modeCompleteScreen, false);
+        LeaveForNextWeather();
+        PlayerPrefs::SetInt("ModeToPlay", stored / 10 + 1);
+        SceneManager::LoadScene(0);
+    }
+}
+
+void GameManager::GameOver() {
+    GameObject* panel = levelCompletePanel.get();
+    if (panel && panel->activeInHierarchy()) return;
+    StartCoroutine(FailedSequence());
+}
+
+Coroutine GameManager::FailedSequence() {
+    if (isLevelFailed) co_return;
+    const auto bi = static_cast<size_t>(BusIndex());
+    carRigidBody::checkk = false;
+    SetTimer(false);
+    HoldBus(true);
+    stopCarSound();
+    SetText(totalCashOnLevelFailedPanel, Cash());
+    Show(drivingControls, false);
+    Show(completeMiniMap, false);
+    Show(drivingCamera, false);
+    Show(levelCompleteCameras[bi], true);
+    co_await WaitSeconds{3};
+    ShowInter("levelFailed");
+    Show(levelFailedPanel, true);
+    co_await WaitSeconds{1.1};
+    Show(modeSelectionScreen, true);
+    co_await WaitSeconds{1};
+    Show(modeSelectionScreen, false);
+    isLevelFailed = true;
+}
+
+void GameManager::showExtraLifePanelFunction() { StartCoroutine(ExtraLifeOffer()); }
+
+Coroutine GameManager::ExtraLifeOffer() {
+    const auto bi = static_cast<size_t>(BusIndex());
+    SetTimer(false);
+    HoldBus(true);
+    stopCarSound();
+    Show(drivingControls, false);
+    Show(completeMiniMap, false);
+    Show(drivingCamera, false);
+    Show(levelCompleteCameras[bi], true);
+    co_await WaitSeconds{1};
+    Show(levelFailed60SecondPanel, true);
+}
+
+void GameManager::lifeAfterLevelFailed() {
+    if (TimeManager* t = TimeManager::instance.get()) {
+        t->totalTime = 60;
+        t->istimerstart = true;
+        if (Text* display = t->timer.get()) display->color = colorAfterGivenLife;
+    }
+    HoldBus(false);
+    playCarSounds();
+    Show(drivingControls, true);
+    Show(completeMiniMap, true);
+    Show(drivingCamera, true);
+    Show(levelCompleteCameras[static_cast<size_t>(BusIndex())], false);
+    Show(levelFailed60SecondPanel, false);
+    isLevelFailed = false;
+}
+
+void GameManager::noButtonAtExtraLifeFunction() { StartCoroutine(DeclineExtraLife()); }
+
+Coroutine GameManager::DeclineExtraLife() {
+    co_await WaitSeconds{0};
+    Show(modeSelectionScreen, true);
+    Show(levelFailed60SecondPanel, false);
+    // The failed panel shows the balance, as after a failed level.
+    SetText(totalCashOnLevelFailedPanel, Cash());
+    Show(levelFailedPanel, true);
+    co_await WaitSeconds{0.1};
+    Show(modeSelectionScreen, false);
+}
+
+void GameManager::noButtonOnExtraLife() { Show(levelFailed60SecondPanel, false); }
+
+void GameManager::doubleCoinsOnRewardedAd() {
+    Show(innerPanelOnLevelComplete, false);
+    Show(doubleRewardPanel, true);
+    SetText(newLevelRewardText, std::to_string(2 * levelReward));
+    AddCash(levelReward);
+    SetText(totalCashTextOnDoubleRewardPanel, Cash());
+}
+
+void GameManager::MultiplyRewards(int factor) {
+    levelReward *= factor;
+    SetText(levelRewardText, std::to_string(levelReward));
+    LevelFixedReward *= factor;
+    SetText(LevelFixedRewardText, std::to_string(LevelFixedReward));
+    AddCash(levelReward + LevelFixedReward);
+    SetText(totalCashOnLevelComplete, Cash());
+}
+
+void GameManager::DoubleXRewardOnVedio() { MultiplyRewards(2); }
+void GameManager::TrippleXRewardOnVedio() { MultiplyRewards(3); }
+void GameManager::FourXRewardOnVedio() { MultiplyRewards(4); }
+
+void GameManager::DisableXRewardButton() {
+    if (GameObject* b = CurrentXRewardButton.get())
+        if (auto* btn = b->GetComponent<Button>()) btn->interactable = false;
+}
+
+void GameManager::hideNextLevelButton() {
+    if (IsOneOf(PlayerPrefs::GetInt("LevelToPlay"), {9, 19, 29, 39})) StartCoroutine(ModeCompleteByButton());
+}
+
+Coroutine GameManager::ModeCompleteByButton() {
+    Show(levelCompletePanel, false);
+    Show(modeCompleteScreen, true);
+    co_await WaitSeconds{2};
+    Show(modeCompleteScreen, false);
+    LeaveForNextWeather();
+    const int done = PlayerPrefs::GetInt("LevelsCompleted");
+    if (done == 9) PlayerPrefs::SetInt("ModeToPlay", 1);
+    else if (done == 29) PlayerPrefs::SetInt("ModeToPlay", 3);
+    else if (done == 19) PlayerPrefs::SetInt("ModeToPlay", 2);
+    SceneManager::LoadScene(0);
+}
+
+void GameManager::onNextLevelButtonClick() {
+    PlayerPrefs::SetInt("LevelToPlay", PlayerPrefs::GetInt("LevelToPlay") + 1);
+    ShowInter("Complete_Next");
+}
+
+void GameManager::onSelectModeButtonClick() { SceneManager::LoadScene(1); }
+
+void GameManager::showRatingPanel() {
+    Time::SetTimeScale(1);
+    const int level = PlayerPrefs::GetInt("LevelToPlay");
+    const int rated = PlayerPrefs::GetInt("RateUsButtonClicked");
+    bool show = false;
+    if (IsOneOf(level, {0, 4, 14, 24, 34})) show = rated == 0;
+    else if (IsOneOf(level, {9, 19, 29, 39})) show = rated == 0 || rated == 1;
+    if (show) Show(rateUsPanel, true);
+}
+
+void GameManager::onRateUsYesButtonClick() {
+    Application::OpenURL(storePageUrl);
+    PlayerPrefs::SetInt("RateUsButtonClicked", 1);
+    Show(rateUsPanel, false);
+}
+
+void GameManager::onRateUsNoButtonClick() { Show(rateUsPanel, false); }
+
+void GameManager::rateUsAnimation(int starNumber) {
+    if (starNumber < 0 || static_cast<size_t>(starNumber) >= stars.size()) return;
+    if (GameObject* s = stars[static_cast<size_t>(starNumber)].get())
+        if (auto* t = s->GetComponent<Tween>()) t->Play();
+}
+
+void GameManager::resetAllStarsColor() {
+    for (auto& star : stars) {
+        GameObject* s = star.get();
+        if (!s) continue;
+        if (auto* img = s->GetComponent<Image>()) img->SetColor(Color::White());
+        if (auto* t = s->GetComponent<Tween>()) t->Rewind();
+    }
+    rateUsAnimation(0);
+}
+
+void GameManager::showInAppPanel() {
+    if (IsOneOf(PlayerPrefs::GetInt("LevelToPlay"), {1, 5, 10, 15, 20, 25, 30, 35})) Show(unlockEverythingPanel, true);
+}
+
+void GameManager::onUnlockEveryThingNoButtonClick() { Show(unlockEverythingPanel, false); }
+
+void GameManager::WatchAd500Coin() {
+    if (AdsController* ads = AdsController::Instance.get())
+        ads->ShowRewardedAd_Admob([] { AddCash(500); }, Bind(this, &GameManager::ADnotShow));
+}
+
+void GameManager::linkOpener(const std::string& linkToOpen) { Application::OpenURL(linkToOpen); }

@@ -1,0 +1,194 @@
+// The ride: the pick-up and drop-off stops, the passengers and the objective panels.
+#include "gameplay/GameManager.h"
+#include "gameplay/TimeManager.h"
+#include "gameplay/carRigidBody.h"
+#include "platform/minimap.h"
+#include "platform/time.h"
+#include "platform/ui_anim.h"
+#include "platform/vehicle.h"
+
+using namespace engine;
+
+namespace {
+GameObject* Child(const Ref<GameObject>& g, int i) {
+    GameObject* o = g.get();
+    return o && o->transform().childCount() > i ? o->transform().GetChild(i)->gameObject() : nullptr;
+}
+void RemoveMarker(const Ref<GameObject>& g) {
+    if (GameObject* o = g.get())
+        if (auto* m = o->GetComponent<MinimapMarker>()) m->Remove();
+}
+VehicleController* Controller(GameObject* bus) { return bus ? bus->GetComponent<VehicleController>() : nullptr; }
+}  // namespace
+
+void GameManager::SetTimer(bool running) {
+    if (TimeManager* t = TimeManager::instance.get()) t->istimerstart = running;
+}
+
+Rigidbody* GameManager::BusBody() const {
+    GameObject* bus = Bus();
+    return bus ? bus->GetComponent<Rigidbody>() : nullptr;
+}
+
+void GameManager::HoldBus(bool held) {
+    if (Rigidbody* rb = BusBody()) rb->isKinematic = held;
+    if (VehicleController* v = Controller(Bus())) v->canControl = !held;
+}
+
+void GameManager::ShowPassengers(int level, bool on) {
+    const auto li = static_cast<size_t>(level);
+    const std::vector<GO>* sets[] = {&characterToExitFromCar1, &characterToExitFromCar2, &characterToExitFromCar3,
+                                     &characterToExitFromCar4};
+    for (size_t i = 0; i < 4 && i < carToPlay.size(); ++i) {
+        GameObject* bus = carToPlay[i].get();
+        if (on ? (bus && bus->activeInHierarchy()) : static_cast<int>(i) == BusIndex()) Show((*sets[i])[li], on);
+    }
+}
+
+void GameManager::OnFirstTriggerLoadPanel() {
+    if (Rigidbody* rb = BusBody()) rb->isKinematic = true;
+    Show(LoadUnloadPanel, true);
+    Show(LoadButton, true);
+}
+
+void GameManager::On2ndTriggerUnLoadPanel() {
+    Show(LoadUnloadPanel, true);
+    if (Rigidbody* rb = BusBody()) rb->isKinematic = true;
+    Show(UnloadButton, true);
+}
+
+void GameManager::onFirstTrigger() { StartCoroutine(Boarding()); }
+
+Coroutine GameManager::Boarding() {
+    const auto li = static_cast<size_t>(LevelIndex());
+    const auto bi = static_cast<size_t>(BusIndex());
+    GameObject* bus = Bus();
+    // 1.
+    ShowInter("FirstLoad_Btn");
+    Show(LoadButton, false);
+    Show(canvas, false);
+    carRigidBody::checkk = false;
+    SetTimer(false);
+    stopCarSound();
+    if (VehicleController* v = Controller(bus)) v->audioType = VehicleAudioType::Off;
+    if (Text* t = firstTriggerObjectiveText.get()) t->text = firstTriggerObjective[li];
+    if (GameObject* pose = firstTriggerCarPositionOnEachLevel[li].get(); pose && bus)
+        bus->transform().SetPositionAndRotation(pose->transform().position() + Vector3{0, 3, 0},
+                                                pose->transform().rotation());
+    Show(firstTriggerCube[li], false);
+    Show(secondTriggerCube[li], true);
+    Show(FlashPanel, true);
+    co_await WaitSeconds{0.5};
+    // 2.
+    Time::SetTimeScale(0.5f);
+    Show(drivingCamera, false);
+    Show(carAnimationCamera[bi], true);
+    co_await WaitSeconds{2};
+    // 3.
+    Show(characterOnEachLevel[li], false);
+    ShowPassengers(static_cast<int>(li), true);
+    co_await WaitSeconds{0.5};
+    // 4.
+    RemoveMarker(firstTriggerCube[li]);
+    if (GameObject* c = Child(arrowPrintsOnEachLevel[li], 0)) c->SetActive(false);
+    if (GameObject* c = Child(arrowPrintsOnEachLevel[li], 1)) c->SetActive(true);
+    Show(canvas, true);
+    Show(FlashPanel, false);
+    Show(drivingCamera, true);
+    Time::SetTimeScale(1);
+    Show(carAnimationCamera[bi], false);
+    SetTimer(true);
+    playCarSounds();
+    HoldBus(false);
+}
+
+void GameManager::onSecondTrigger() { StartCoroutine(DropOff()); }
+
+Coroutine GameManager::DropOff() {
+    const auto li = static_cast<size_t>(LevelIndex());
+    const int bus = BusIndex();
+    const auto bi = static_cast<size_t>(bus);
+    // 1. The Unload button goes as the Load button did.
+    Show(UnloadButton, false);
+    carRigidBody::checkk = false;
+    SetTimer(false);
+    if (Text* t = secondTriggerObjectiveText.get()) t->text = secondTriggerObjective[li];
+    stopCarSound();
+    Show(secondTriggerCube[li], false);
+    Show(thirdTriggerCube[li], true);
+    Show(FlashPanel, true);
+    co_await WaitSeconds{0.5};
+    // 2.
+    Time::SetTimeScale(0.5f);
+    Show(drivingCamera, false);
+    Show(canvas, false);
+    Show(SecondTriggerAnimCamera[bi], true);
+    co_await WaitSeconds{2};
+    // 3.
+    ShowPassengers(static_cast<int>(li), false);
+    RemoveMarker(secondTriggerCube[li]);
+    if (bus >= 0 && bus <= 3) Show(ObjectsOnSecondTriger[li], true);
+    co_await WaitSeconds{2};
+    // 4. The timer waits for the panel's OK.
+    Show(FlashPanel, false);
+    Show(onSecondTriggerObjectivePanel, true);
+    Show(drivingCamera, true);
+    Show(canvas, true);
+    Time::SetTimeScale(1);
+    Show(SecondTriggerAnimCamera[bi], false);
+    HoldBus(false);
+    playCarSounds();
+    if (GameObject* c = Child(arrowPrintsOnEachLevel[li], 1)) c->SetActive(false);
+    if (GameObject* c = Child(arrowPrintsOnEachLevel[li], 2)) c->SetActive(true);
+}
+
+void GameManager::characterInteractWithCarDoorFunction() { StartCoroutine(BoardingWalk()); }
+
+Coroutine GameManager::BoardingWalk() {
+    const auto li = static_cast<size_t>(LevelIndex());
+    const auto bi = static_cast<size_t>(BusIndex());
+    if (GameObject* door = carRightDoorOnEachLevel[bi].get())
+        if (auto* a = door->GetComponent<Animator>()) a->SetBool("Open Car Door", true);
+    if (GameObject* p = characterOnEachLevel[li].get())
+        if (auto* a = p->GetComponent<Animator>()) a->SetBool("Walk To Enter Car", true);
+    co_await WaitSeconds{7};
+    Show(onFirstTriggerObjectivePanel, true);
+    Show(drivingCamera, true);
+    Show(carAnimationCamera[bi], false);
+    Show(canvas, true);
+    HoldBus(false);
+    playCarSounds();
+    Show(characterOnEachLevel[li], false);
+}
+
+void GameManager::CloseObjective(const GO& panel, std::function<void()> after) {
+    Ref<GameObject> p = panel;
+    auto done = [p, after = std::move(after)] {
+        if (GameObject* o = p.get()) o->SetActive(false);
+        SetTimer(true);
+        if (after) after();
+    };
+    GameObject* o = panel.get();
+    UIAnimation* anim = o ? o->GetComponent<UIAnimation>() : nullptr;
+    if (anim && anim->isActiveAndEnabled()) anim->PlayOutro(done);
+    else done();
+}
+
+void GameManager::onStartGameObjectiveOkButtonClick() {
+    CloseObjective(startGameObjectivePanel, {});
+    ShowInter("StartGameObjective_Continue");
+}
+
+void GameManager::onFirstTriggerObjectiveOkButtonClick() {
+    SoundRef lets = letsGoSound;
+    CloseObjective(onFirstTriggerObjectivePanel, [lets] {
+        if (AudioSource* s = lets.get()) s->Play();
+    });
+}
+
+void GameManager::onSecondTriggerObjectiveOkButtonClick() {
+    CloseObjective(onSecondTriggerObjectivePanel, {});
+    ShowInter("SecondTriggerObjective_Continue");
+}
+
+void GameManager::LevelComplete() { StartCoroutine(CompleteSequence()); }

@@ -1,0 +1,3 @@
+#include "gameplay/RestartScene.h"
+
+void RestartScene::Restart() { engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().buildIndex); }
