@@ -24,9 +24,33 @@ click Menu/LevelSelection/DayLevels/Level01
 expect-shown Menu/LoadingScreen/LoadingPanel
 wait 4.6
 expect-scene 2
-echo == The saved level has started: its bus, weather and first objective are in place.
+echo == Day level 1 has started: its bus, weather and first objective are in place.
 expect-shown HUD/StartObjectivePanel
-wait 2
+click HUD/StartObjectivePanel/OkButton
+wait 1
+echo == The engine starts with a burst of exhaust; the driving controls appear.
+click HUD/StartButton
+wait 2.1
+echo == Driving to the pick-up stop.
+drive-to First Trigger
+click HUD/LoadUnloadPanel/LoadButton
+echo == A passenger boards in slow motion.
+wait 10.5
+click HUD/PickupObjectivePanel/OkButton
+wait 1
+echo == Driving to the drop-off stop.
+drive-to Second Trigger
+click HUD/LoadUnloadPanel/UnloadButton
+echo == The passengers get off.
+wait 9
+click HUD/DropoffObjectivePanel/OkButton
+wait 1
+echo == Driving to the finish.
+drive-to Third Trigger
+wait 4.1
+expect-shown HUD/LevelCompletePanel
+echo == Level complete: the time left is paid in coins.
+print-prefs
 )";
 }
 

@@ -286,12 +286,15 @@ private:
         return found;
     }
 
-    // True once the bus stands inside the volume's trigger box (seen from above).
-    static bool Inside(GameObject* volume, const Vector3& p) {
-        auto* box = volume->GetComponent<BoxCollider>();
-        Vector3 local = volume->transform().InverseTransformPoint(p) - (box ? box->center : Vector3{});
-        const Vector3 half = (box ? box->size : Vector3{4, 4, 4}) * 0.5f;
-        return std::fabs(local.x) <= half.x && std::fabs(local.z) <= half.z;
+    // True once the bus's body touches the volume, as the physics sees it (or,
+    // for objects without boxes, once the bus stands within 4 m of it).
+    static bool Arrived(GameObject* volume, GameObject* bus) {
+        auto* target = volume->GetComponent<BoxCollider>();
+        auto* body = bus->GetComponent<BoxCollider>();
+        if (target && body) return target->worldBox().Overlaps(body->worldBox());
+        Vector3 d = volume->transform().position() - bus->transform().position();
+        d.y = 0;
+        return d.Magnitude() <= 4;
     }
 
     static void Hold(PedalControl* p, bool on) {
@@ -318,7 +321,7 @@ private:
             bus = PlayerVehicle::Current();
             GameObject* t = targetRef.get();
             if (!bus) return "the bus went away while driving to " + Quoted(tag);
-            if (!t || !t->activeInHierarchy() || Inside(t, bus->transform().position())) {
+            if (!t || !t->activeInHierarchy() || Arrived(t, bus->gameObject())) {
                 release(ShownInputPanel());
                 Frame();
                 return std::nullopt;

@@ -302,7 +302,7 @@ void BuildGameplayScene(const Content& c) {
     GameObject* fuelGauge = Picture("Gauge", fuelObj, "fuel_gauge", {0.2f, 0}, {1, 1})->gameObject();
     fuel->loadingbar = fuelGauge;
     fuel->currentamount = 100;
-    fuel->speed = 0.5f;
+    fuel->speed = 1.0f;  // a full tank lasts 100 s of throttle: long levels need a station
     fuel->warinigpnl = Panel("LowFuelWarning", hud);
     Label("Message", fuel->warinigpnl.get(), "Fuel is running low. Find a fuel station!");
     GameObject* refill = Panel("RefillPanel", hud);
