@@ -2,6 +2,7 @@
 // Budgets: build under 20 ms; a frame well under 0.1 ms; no allocation in a steady frame.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "bench/alloc_counter.h"
@@ -28,13 +29,13 @@ const scenes::Content& GameContent() {
 
 void BM_BuildGameplayScene(benchmark::State& state) {
     for (auto _ : state) {
-        Engine eng;
+        auto eng = std::make_unique<Engine>();
         scenes::RegisterGameScenes(GameContent());
         SceneManager::LoadScene(scenes::kGameplayScene);
-        eng.Tick(1.0 / 60.0);  // the build and the level's start
+        eng->Tick(1.0 / 60.0);  // the build and the level's start
         benchmark::DoNotOptimize(GameManager::instance.get());
-        state.PauseTiming();
-        // Tearing the engine down is not part of the build.
+        state.PauseTiming();  // tearing the engine down is not part of the build
+        eng.reset();
         state.ResumeTiming();
     }
     state.SetLabel("budget: under 20 ms");
@@ -48,7 +49,8 @@ void BM_GameplayFrameWhileDriving(benchmark::State& state) {
     eng.Tick(1.0 / 60.0);
     GameManager* gm = GameManager::instance.get();
     gm->StartButtonFun();
-    // Endless fuel, so the measured frames stay alike.
+    // Nothing stops the bus on its straight run: no stop, endless fuel.
+    for (auto& stop : gm->firstTriggerCube) stop->SetActive(false);
     if (carRigidBody* fuel = carRigidBody::Instance.get()) fuel->speed = 0;
     auto* panel = gm->canvas->GetComponent<VehicleInputPanel>();
     if (PedalControl* gas = panel->slots[VehicleInputPanel::Gas].get()) gas->SetPressed(true);

@@ -1,5 +1,6 @@
 // The gameplay scene: every level of every weather and every bus, all parked or
 // hidden until GameManager turns one of each on.
+#include <cstdio>
 #include <string>
 
 #include "gameplay/CarCollisionController.h"
@@ -27,7 +28,11 @@ using namespace engine;
 
 namespace {
 
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string Two(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", n);
+    return buf;
+}
 
 // A trigger volume on the road, its box standing on the ground.
 BoxCollider* Volume(GameObject* g, Vector3 size) {
