@@ -148,6 +148,7 @@ public:
     static Vector3 gravity();
     static void SetGravity(const Vector3& g);
     // True if a solid (non-trigger) collider that is not attached to `ignore` overlaps `box`.
+    // From a FixedUpdate it sees the solids where the last step left them.
     static bool CheckBox(const OrientedBox& box, const Rigidbody* ignore = nullptr);
     // Trigger pairs in contact after the last step.
     static size_t TriggerPairCount();
