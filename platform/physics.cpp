@@ -313,8 +313,10 @@ private:
         bodyIndex_.clear();
         for (Rigidbody* rb : bodies_)
             if (Live(rb)) bodyIndex_.push_back({rb->gameObject(), rb});
-        std::sort(bodyIndex_.begin(), bodyIndex_.end(),
-                  [](const auto& a, const auto& b) { return std::less<>{}(a.first, b.first); });
+        std::sort(bodyIndex_.begin(), bodyIndex_.end(), [](const auto& a, const auto& b) {
+            if (a.first != b.first) return std::less<>{}(a.first, b.first);
+            return a.second->slot_ < b.second->slot_;  // two on one object: the first registered
+        });
     }
     Rigidbody* BodyOf(const Collider* c) const {
         for (GameObject* g = c->gameObject(); g; g = g->parent()) {

@@ -10,6 +10,17 @@
 //      raises OnTriggerExit / OnTriggerEnter, checking that both sides still live
 //      before every call. Hooks may destroy, hide or create anything.
 // Transforms are the truth: code that sets a body's position moves it.
+//
+// Boxes overlap by the separating-axis test on oriented boxes. The push-apart of
+// solids works along the ground only, as for upright cars: it never lifts a body.
+//
+// A trigger pair is a trigger collider and any other collider, at least one of them
+// with a Rigidbody (kinematic counts), not both on the same body. Enter and exit go
+// to the enabled components of the collider's object and, for a collider below its
+// body, of the body's object, with the other side's collider. A side hears the exit
+// only if it heard the enter. A partner hidden or disabled gets the pair its exit;
+// a destroyed one ends it without a call. Pairs are kept and raised in the order the
+// colliders were first enabled, so runs repeat exactly.
 #include <cstdint>
 
 #include "math.h"

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Rigidbody;
+
 enum class VehicleAudioType { Off, OneSource, TwoSource, ThreeSource };
 enum class VehicleInputMode { TouchButtons, SteeringWheel };
 
@@ -55,6 +57,7 @@ public:
 private:
     bool engineRunning_ = false;
     float speed_ = 0;
+    Ref<Rigidbody> body_;
 };
 
 // The package's idea of the vehicle the player drives: the last controller enabled.
