@@ -22,6 +22,8 @@
 // a destroyed one ends it without a call. Pairs are kept and raised in the order the
 // colliders were first enabled, so runs repeat exactly.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "math.h"
 #include "object.h"
@@ -128,6 +130,9 @@ public:
 
     // The Rigidbody on this object or its nearest ancestor, if any.
     Rigidbody* attachedRigidbody() const;
+    // The tag of the collider's object, as trigger hooks test it.
+    const std::string& tag() const { return gameObject()->tag(); }
+    bool CompareTag(std::string_view t) const { return gameObject()->CompareTag(t); }
     // The collider's box in world space, and the axis-aligned box around it.
     virtual OrientedBox worldBox() const = 0;
     Bounds bounds() const { return worldBox().bounds(); }
