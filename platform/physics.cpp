@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "engine.h"
 
@@ -182,17 +184,43 @@ public:
     void AddCollider(Collider* c) {
         if (c->serial_ == 0) c->serial_ = nextSerial_++;
         Add(colliders_, c);
+        ++version_;
     }
-    void RemoveCollider(Collider* c) { Remove(colliders_, c, collidersDirty_); }
+    void RemoveCollider(Collider* c) {
+        Remove(colliders_, c, collidersDirty_);
+        ++version_;
+    }
 
-    bool CheckBox(const OrientedBox& box, const Rigidbody* ignore) const {
+    // During the fixed updates of a step, queries see the solids where the last step
+    // left them (fixed updates steer bodies, the step moves them), so their boxes are
+    // worked out once for all the cars that look ahead. Elsewhere they are worked out afresh.
+    bool CheckBox(const OrientedBox& box, const Rigidbody* ignore) {
         const Bounds bb = box.bounds();
-        for (Collider* c : colliders_) {
-            if (!Live(c) || c->isTrigger) continue;
-            if (ignore && c->attachedRigidbody() == ignore) continue;
-            OrientedBox cb = c->worldBox();
-            if (cb.bounds().Intersects(bb) && cb.Overlaps(box)) return true;
+        auto hit = [&](Collider* c, const OrientedBox& cb, const Bounds& cbb) {
+            if (!cbb.Intersects(bb) || !cb.Overlaps(box)) return false;
+            return !ignore || c->attachedRigidbody() != ignore;
+        };
+        const uint64_t step = Time::FixedStepCount();
+        if (step == steppedAt_) {
+            for (Collider* c : colliders_) {
+                if (!c || c->isTrigger || !Live(c)) continue;
+                const OrientedBox cb = c->worldBox();
+                if (hit(c, cb, cb.bounds())) return true;
+            }
+            return false;
         }
+        if (queryStep_ != step || queryVersion_ != version_) {
+            queries_.clear();
+            for (Collider* c : colliders_)
+                if (c && !c->isTrigger && Live(c)) {
+                    const OrientedBox cb = c->worldBox();
+                    queries_.push_back({c, cb, cb.bounds()});
+                }
+            queryStep_ = step;
+            queryVersion_ = version_;
+        }
+        for (const Solid& q : queries_)
+            if (Live(q.collider) && hit(q.collider, q.box, q.aabb)) return true;
         return false;
     }
 
@@ -215,6 +243,11 @@ private:
         bool enteredA = false, enteredB = false;
         bool operator<(const Pair& o) const { return ka != o.ka ? ka < o.ka : kb < o.kb; }
     };
+    struct Solid {
+        Collider* collider;
+        OrientedBox box;
+        Bounds aabb;
+    };
     struct TriggerEvent {
         Pair pair;
         bool enter;
@@ -232,10 +265,12 @@ private:
     }
 
     void Step(float dt) {
+        steppedAt_ = Time::FixedStepCount();
         if (bodiesDirty_) Compact(bodies_);
         if (collidersDirty_) Compact(colliders_);
         bodiesDirty_ = collidersDirty_ = false;
         Integrate(dt);
+        IndexBodies();
         BuildProxies();
         RestOnGround();
         SortProxies();
@@ -271,12 +306,32 @@ private:
         }
     }
 
+    // The live bodies by object, to find each collider's body by walking up its
+    // parents without a component search. Only looked up, never iterated: the address
+    // order does not reach the results.
+    void IndexBodies() {
+        bodyIndex_.clear();
+        for (Rigidbody* rb : bodies_)
+            if (Live(rb)) bodyIndex_.push_back({rb->gameObject(), rb});
+        std::sort(bodyIndex_.begin(), bodyIndex_.end(), [](const auto& a, const auto& b) {
+            if (a.first != b.first) return std::less<>{}(a.first, b.first);
+            return a.second->slot_ < b.second->slot_;  // two on one object: the first registered
+        });
+    }
+    Rigidbody* BodyOf(const Collider* c) const {
+        for (GameObject* g = c->gameObject(); g; g = g->parent()) {
+            auto it = std::lower_bound(bodyIndex_.begin(), bodyIndex_.end(), g,
+                                       [](const auto& e, GameObject* key) { return std::less<>{}(e.first, key); });
+            if (it != bodyIndex_.end() && it->first == g) return it->second;
+        }
+        return nullptr;
+    }
+
     void BuildProxies() {
         proxies_.clear();
         for (Collider* c : colliders_) {
             if (!Live(c)) continue;
-            Rigidbody* rb = c->attachedRigidbody();
-            if (!Live(rb)) rb = nullptr;
+            Rigidbody* rb = BodyOf(c);
             Proxy p{c, rb, rb && !rb->isKinematic, c->serial_, c->worldBox(), {}};
             p.aabb = p.box.bounds();
             proxies_.push_back(p);
@@ -315,13 +370,24 @@ private:
         }
     }
 
+    // By left edge, then serial: a total order, so the result does not depend on the
+    // start. Starting from the last step's order, which has barely changed, an
+    // insertion sort is close to one pass.
     void SortProxies() {
-        order_.resize(proxies_.size());
-        for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
-        std::sort(order_.begin(), order_.end(), [&](uint32_t l, uint32_t r) {
+        if (order_.size() != proxies_.size()) {
+            order_.resize(proxies_.size());
+            for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+        }
+        auto before = [&](uint32_t l, uint32_t r) {
             float a = proxies_[l].aabb.min().x, b = proxies_[r].aabb.min().x;
             return a != b ? a < b : proxies_[l].serial < proxies_[r].serial;
-        });
+        };
+        for (size_t i = 1; i < order_.size(); ++i) {
+            const uint32_t v = order_[i];
+            size_t j = i;
+            for (; j > 0 && before(v, order_[j - 1]); --j) order_[j] = order_[j - 1];
+            order_[j] = v;
+        }
     }
 
     // Sweep along x over the sorted proxies; `fn` gets each pair whose bounds meet.
@@ -471,11 +537,17 @@ private:
     std::vector<Collider*> colliders_;
     bool bodiesDirty_ = false, collidersDirty_ = false;
     uint64_t nextSerial_ = 1;
+    std::vector<std::pair<GameObject*, Rigidbody*>> bodyIndex_;
     std::vector<Proxy> proxies_;
     std::vector<uint32_t> order_;
     std::vector<Pair> pairs_, next_;
     std::vector<TriggerEvent> events_;
     std::vector<ObjectId> receivers_;
+    // Registration changes bump the version; the query boxes are kept per step and version.
+    uint64_t version_ = 0;
+    uint64_t steppedAt_ = Time::FixedStepCount();
+    uint64_t queryStep_ = 0, queryVersion_ = 0;
+    std::vector<Solid> queries_;
 };
 
 // ---- components ------------------------------------------------------------

@@ -10,7 +10,20 @@
 //      raises OnTriggerExit / OnTriggerEnter, checking that both sides still live
 //      before every call. Hooks may destroy, hide or create anything.
 // Transforms are the truth: code that sets a body's position moves it.
+//
+// Boxes overlap by the separating-axis test on oriented boxes. The push-apart of
+// solids works along the ground only, as for upright cars: it never lifts a body.
+//
+// A trigger pair is a trigger collider and any other collider, at least one of them
+// with a Rigidbody (kinematic counts), not both on the same body. Enter and exit go
+// to the enabled components of the collider's object and, for a collider below its
+// body, of the body's object, with the other side's collider. A side hears the exit
+// only if it heard the enter. A partner hidden or disabled gets the pair its exit;
+// a destroyed one ends it without a call. Pairs are kept and raised in the order the
+// colliders were first enabled, so runs repeat exactly.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "math.h"
 #include "object.h"
@@ -117,6 +130,9 @@ public:
 
     // The Rigidbody on this object or its nearest ancestor, if any.
     Rigidbody* attachedRigidbody() const;
+    // The tag of the collider's object, as trigger hooks test it.
+    const std::string& tag() const { return gameObject()->tag(); }
+    bool CompareTag(std::string_view t) const { return gameObject()->CompareTag(t); }
     // The collider's box in world space, and the axis-aligned box around it.
     virtual OrientedBox worldBox() const = 0;
     Bounds bounds() const { return worldBox().bounds(); }
@@ -148,6 +164,7 @@ public:
     static Vector3 gravity();
     static void SetGravity(const Vector3& g);
     // True if a solid (non-trigger) collider that is not attached to `ignore` overlaps `box`.
+    // From a FixedUpdate it sees the solids where the last step left them.
     static bool CheckBox(const OrientedBox& box, const Rigidbody* ignore = nullptr);
     // Trigger pairs in contact after the last step.
     static size_t TriggerPairCount();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "physics.h"
 #include "time.h"
 
 namespace engine {
@@ -24,9 +23,9 @@ const std::vector<Vector3>& TrafficCar::Points() const {
     return waypoints;
 }
 
-bool TrafficCar::ObstacleAhead(float metersPerSecond) const {
-    auto* box = GetComponent<BoxCollider>();
-    auto* rb = GetComponent<Rigidbody>();
+bool TrafficCar::ObstacleAhead(float metersPerSecond) {
+    if (!box_) box_ = GetComponent<BoxCollider>();
+    BoxCollider* box = box_.get();
     if (!box || lookAhead <= 0) return false;
     // A box the width and height of the car, from its nose out to where it could stop, and a metre more.
     const float stopping = braking > 0 ? metersPerSecond * metersPerSecond / (2 * braking) + 1 : 0;
@@ -34,11 +33,12 @@ bool TrafficCar::ObstacleAhead(float metersPerSecond) const {
     OrientedBox probe = self;
     probe.half.z = std::max(lookAhead, stopping) * 0.5f;
     probe.center = self.center + self.axis[2] * (self.half.z + probe.half.z);
-    return Physics::CheckBox(probe, rb);
+    return Physics::CheckBox(probe, body_.get());
 }
 
 void TrafficCar::FixedUpdate() {
-    auto* rb = GetComponent<Rigidbody>();
+    if (!body_) body_ = GetComponent<Rigidbody>();
+    Rigidbody* rb = body_.get();
     const auto& pts = Points();
     if (!rb || pts.empty()) return;
     if (rb->isKinematic) {

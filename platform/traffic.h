@@ -7,6 +7,7 @@
 
 #include "math.h"
 #include "object.h"
+#include "physics.h"
 #include "scene.h"
 
 namespace engine {
@@ -43,7 +44,9 @@ public:
 
 private:
     const std::vector<Vector3>& Points() const;
-    bool ObstacleAhead(float metersPerSecond) const;
+    bool ObstacleAhead(float metersPerSecond);
+    Ref<Rigidbody> body_;
+    Ref<BoxCollider> box_;
     int target_ = -1;  // chosen on the first step: the nearest point
     float speed_ = 0;
     bool blocked_ = false;

@@ -28,7 +28,8 @@ void VehicleController::OnDisable() {
 }
 
 void VehicleController::FixedUpdate() {
-    Rigidbody* rb = GetComponent<Rigidbody>();
+    if (!body_) body_ = GetComponent<Rigidbody>();
+    Rigidbody* rb = body_.get();
     if (!rb) return;
     if (rb->isKinematic || !rb->isActiveAndEnabled()) {
         speed_ = 0;

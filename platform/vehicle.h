@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class Rigidbody;
+
 enum class VehicleAudioType { Off, OneSource, TwoSource, ThreeSource };
 enum class VehicleInputMode { TouchButtons, SteeringWheel };
 
@@ -56,6 +58,7 @@ public:
 private:
     bool engineRunning_ = false;
     float speed_ = 0;
+    Ref<Rigidbody> body_;
 };
 
 // The package's idea of the vehicle the player drives: the last controller enabled.

@@ -128,7 +128,9 @@ TEST_P(TriggerCrossingTest, OneEnterAndOneExitForEachSide) {
     Harness h;
     Log log;
     GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true, Body::None);
-    zone->AddComponent<TriggerLog>(&log, "zone");
+    zone->AddComponent<TriggerLog>(&log, "zone")->onEnter = [](Collider* other) {
+        EXPECT_TRUE(other->CompareTag("Player")) << "a child collider carries its own tag";
+    };
 
     const bool onChild = how == Mover::ColliderOnChild;
     GameObject* bus = onChild ? GameObject::Create("Bus") : Box("Bus", {}, {1, 1, 1}, false, Body::Dynamic);
@@ -139,6 +141,7 @@ TEST_P(TriggerCrossingTest, OneEnterAndOneExitForEachSide) {
     }
     bus->transform().SetPosition({-10, 0, 0});
     bus->AddComponent<TriggerLog>(&log, "bus");
+    (onChild ? bus->transform().GetChild(0)->gameObject() : bus)->SetTag("Player");
     auto* rb = bus->GetComponent<Rigidbody>();
     rb->isKinematic = how == Mover::KinematicMovePosition || how == Mover::KinematicTransform;
     rb->velocity = {5, 0, 0};  // ignored while kinematic
