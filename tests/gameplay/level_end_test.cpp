@@ -180,3 +180,38 @@ TEST(LevelEnd, FailedSequenceEndsWithTheFlagAfterFivePointOneSeconds) {
     EXPECT_EQ(l.gm->totalCashOnLevelFailedPanel->text, "321");
     EXPECT_TRUE(Debug::Contains("for key: levelFailed"));
 }
+
+struct ModeCompleteCase {
+    int level, levelsCompleted;
+    bool leaves;
+    int modeAfter;
+};
+class ModeCompleteTest : public ::testing::TestWithParam<ModeCompleteCase> {};
+
+TEST_P(ModeCompleteTest, NextOnAWeathersLastLevelShowsTheModeCompleteScreen) {
+    const auto c = GetParam();
+    Level l([&] {
+        PlayerPrefs::SetInt("LevelToPlay", c.level);
+        PlayerPrefs::SetInt("ModeToPlay", c.level / 10);
+        PlayerPrefs::SetInt("LevelsCompleted", c.levelsCompleted);
+    });
+    l.gm->hideNextLevelButton();
+    EXPECT_EQ(Level::Shown(l.gm->modeCompleteScreen), c.leaves);
+    l.h.Run(2.1);
+    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, c.leaves ? scenes::kLaunchScene : scenes::kGameplayScene);
+    EXPECT_EQ(PlayerPrefs::GetInt("ModeToPlay"), c.modeAfter);
+}
+INSTANTIATE_TEST_SUITE_P(Levels, ModeCompleteTest,
+                         ::testing::Values(ModeCompleteCase{9, 9, true, 1}, ModeCompleteCase{19, 19, true, 2},
+                                           ModeCompleteCase{39, 39, true, 3}, ModeCompleteCase{29, 5, true, 2},
+                                           ModeCompleteCase{15, 15, false, 1}));
+
+TEST(LevelEnd, GameOverAfterTheFinishChangesNothing) {
+    Level l;
+    Finish(l, 30);
+    l.h.Run(3.1);
+    l.gm->GameOver();
+    l.h.Run(6);
+    EXPECT_FALSE(Level::Shown(l.gm->levelFailedPanel));
+    EXPECT_FALSE(l.gm->isLevelFailed);
+}

@@ -121,3 +121,17 @@ TEST(Ride, TrafficCarMetByTheBusIsHeldUntilItLeaves) {
     EXPECT_FALSE(car->GetComponent<Rigidbody>()->isKinematic);
     EXPECT_TRUE(Debug::Contains("AI Car Exited"));
 }
+
+TEST(Ride, PassengerReachingTheDoorStartsTheBoardingWalk) {
+    Level l;
+    GameManager* gm = l.gm;
+    GameObject* door = gm->carRightDoorOnEachLevel[0].get();
+    GameObject* passenger = gm->characterOnEachLevel[0].get();
+    passenger->transform().SetPosition(door->transform().position());
+    l.h.Frames(2);
+    EXPECT_FALSE(door->activeSelf()) << "the door volume is used up";
+    EXPECT_TRUE(passenger->GetComponent<Animator>()->GetBool("Walk To Enter Car"));
+    l.h.Run(7.1);
+    EXPECT_TRUE(Level::Shown(gm->onFirstTriggerObjectivePanel));
+    EXPECT_FALSE(passenger->activeSelf());
+}
