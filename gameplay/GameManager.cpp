@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/AdsController.h"
+#include "ads/InterstitialGate.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/minimap.h"
@@ -10,7 +11,6 @@
 #include "platform/random.h"
 #include "platform/time.h"
 #include "platform/vehicle.h"
-#include "services/RemoteConfigManager.h"
 
 using namespace engine;
 
@@ -313,17 +313,7 @@ void GameManager::stopCarSound() {
     if (AudioSource* src = bgMusicSource.get()) src->volume = 0.05f;
 }
 
-void GameManager::ShowInter(const std::string& remoteKey) {
-    RemoteConfigManager* rc = RemoteConfigManager::Instance.get();
-    if (!rc || !rc->GetBool(remoteKey)) {
-        Debug::Log("🚫 Interstitial disabled via Remote Config for key: " + remoteKey);
-        return;
-    }
-    if (AdsController* ads = AdsController::Instance.get()) {
-        ads->ShowInterstitialAd_Loading_Admob();
-        Debug::Log("🎬 Showing Interstitial Ad for key: " + remoteKey + " (allowed by RemoteConfig).");
-    }
-}
+void GameManager::ShowInter(const std::string& remoteKey) { GatedInterstitial(remoteKey); }
 
 void GameManager::ADnotShow() { StartCoroutine(ShowNotice()); }
 

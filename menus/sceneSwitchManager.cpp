@@ -1,10 +1,10 @@
 #include "menus/sceneSwitchManager.h"
 
 #include "ads/AdsController.h"
+#include "ads/InterstitialGate.h"
 #include "menus/dontDestryOnLoad.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
-#include "services/RemoteConfigManager.h"
 
 using namespace engine;
 
@@ -79,15 +79,4 @@ void sceneSwitchManager::playButtonClickSound() {
     if (auto* s = buttonClickSound.get()) s->Play();
 }
 
-void sceneSwitchManager::ShowInter(const std::string& remoteKey) {
-    auto* remote = RemoteConfigManager::Instance.get();
-    if (!remote || !remote->GetBool(remoteKey)) {
-        Debug::Log("🚫 Interstitial disabled via Remote Config for key: " + remoteKey);
-        return;
-    }
-    // The countdown runs on its own; the caller's step goes on at once.
-    if (auto* ads = AdsController::Instance.get()) {
-        ads->ShowInterstitialAd_Loading_Admob();
-        Debug::Log("🎬 Showing Interstitial Ad for key: " + remoteKey + " (allowed by RemoteConfig).");
-    }
-}
+void sceneSwitchManager::ShowInter(const std::string& remoteKey) { GatedInterstitial(remoteKey); }
