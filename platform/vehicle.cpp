@@ -1,6 +1,10 @@
 #include "vehicle.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine.h"
+#include "physics.h"
 
 namespace engine {
 
@@ -21,6 +25,50 @@ void PlayerVehicle::Set(VehicleController* v) {
 void VehicleController::OnEnable() { PlayerVehicle::Set(this); }
 void VehicleController::OnDisable() {
     if (PlayerVehicle::Current() == this) PlayerVehicle::Set(nullptr);
+}
+
+void VehicleController::FixedUpdate() {
+    if (!body_) body_ = GetComponent<Rigidbody>();
+    Rigidbody* rb = body_.get();
+    if (!rb) return;
+    if (rb->isKinematic || !rb->isActiveAndEnabled()) {
+        speed_ = 0;
+        return;
+    }
+    Vector3 fwd = transform().forward();
+    fwd.y = 0;
+    fwd = fwd.Normalized();
+    if (fwd.SqrMagnitude() == 0) return;  // nose straight up or down: nothing to steer
+    const float dt = Time::FixedDeltaTime();
+    float s = Vector3::Dot(rb->velocity, fwd);  // m/s, negative when backing
+    speed_ = std::fabs(s) * 3.6f;
+
+    const bool drive = engineRunning_ && canControl;
+    auto pedal = [&](float v) { return drive ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+    const float gas = pedal(gasInput), brake = pedal(brakeInput), hand = pedal(handbrakeInput);
+    const float steer = drive ? std::clamp(steerInput, -1.0f, 1.0f) : 0.0f;
+
+    // Along the way the bus goes: backing, or about to back when the brake is held at a standstill.
+    constexpr float kStanding = 0.3f;  // m/s
+    const bool backward = s < -kStanding || (std::fabs(s) <= kStanding && brake > 0 && gas == 0);
+    const float dir = backward ? -1.0f : 1.0f;
+    const float push = backward ? brake : gas;  // pedal that drives on
+    const float hold = backward ? gas : brake;  // pedal that stops
+    const float limit = (backward ? reverseTopSpeed : topSpeed) / 3.6f;
+    float v = s * dir;
+    if (push > 0 && v < limit) v = std::min(limit, v + (backward ? reverseAcceleration : acceleration) * push * dt);
+    const float stop = hold * brakeDeceleration + hand * handbrakeDeceleration + (push > 0 ? 0 : coastDeceleration);
+    if (stop > 0) v = v > 0 ? std::max(0.0f, v - stop * dt) : std::min(0.0f, v + stop * dt);
+    s = v * dir;
+
+    float yaw = 0;
+    if (steer != 0 && minTurnRadius > 0) {
+        const float rate = std::min(maxYawRate, std::fabs(s) / minTurnRadius * kRadToDeg);
+        yaw = steer * rate * (s < 0 ? -1.0f : 1.0f);
+    }
+    // Tyres grip: the bus goes where it points; sideways speed from a knock is lost.
+    rb->velocity = fwd * s + Vector3{0, rb->velocity.y, 0};
+    rb->angularVelocity = {0, yaw, 0};
 }
 
 void VehicleInputPanel::Update() {

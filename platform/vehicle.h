@@ -1,13 +1,15 @@
 #pragma once
 // The vehicle package: the bus's controller, the on-screen driving controls and
-// the camera that follows the bus. Dynamics come from the physics layer; this is
-// the state the game sets and reads.
+// the camera that follows the bus. The controller drives the Rigidbody on its
+// object; the physics world integrates it, applies its drag and rests it on the ground.
 #include <array>
 
 #include "object.h"
 #include "scene.h"
 
 namespace engine {
+
+class Rigidbody;
 
 enum class VehicleAudioType { Off, OneSource, TwoSource, ThreeSource };
 enum class VehicleInputMode { TouchButtons, SteeringWheel };
@@ -31,12 +33,31 @@ public:
     float speed() const { return speed_; }
     void SetSpeed(float kmh) { speed_ = kmh; }
 
+    // Dynamics of a city bus. With drag 0.05 on the Rigidbody (gas held) it reaches
+    // 60 km/h in about 12 s; with drag 0.3 (gas released) it coasts to a stop from
+    // 60 km/h in about 5.5 s.
+    float topSpeed = 70;               // km/h
+    float reverseTopSpeed = 15;        // km/h, by holding the brake from a standstill
+    float acceleration = 1.8f;         // m/s² at full gas
+    float reverseAcceleration = 1.2f;  // m/s²
+    float brakeDeceleration = 6;       // m/s² at full brake
+    float handbrakeDeceleration = 4;   // m/s²
+    float coastDeceleration = 1.2f;    // m/s² off the gas: rolling and engine braking
+    // Full lock turns the bus on a circle of minTurnRadius, so the turn rate grows
+    // with speed, up to maxYawRate (degrees/s); standing, it does not turn.
+    float minTurnRadius = 10;  // m
+    float maxYawRate = 35;
+
+    // Drives the Rigidbody on this object (none: only the inputs are kept). Inputs
+    // count only with the engine running and canControl on; a kinematic body stands.
+    void FixedUpdate() override;
     void OnEnable() override;
     void OnDisable() override;
 
 private:
     bool engineRunning_ = false;
     float speed_ = 0;
+    Ref<Rigidbody> body_;
 };
 
 // The package's idea of the vehicle the player drives: the last controller enabled.
