@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/time.h"
+#include "platform/ui_anim.h"
 
 using namespace engine;
 
@@ -297,6 +298,10 @@ void MainMenuManager::PlayOutroThenHide(const GO& panel) {
 }
 
 void MainMenuManager::PlayOutro(const GO& panel, std::function<void()> whenDone) {
-    (void)panel;
-    whenDone();
+    GameObject* p = panel.get();
+    UIAnimation* anim = p ? p->GetComponent<UIAnimation>() : nullptr;
+    if (anim && anim->isActiveAndEnabled())
+        anim->PlayOutro(std::move(whenDone));
+    else
+        whenDone();
 }

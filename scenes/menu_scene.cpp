@@ -15,6 +15,7 @@
 #include "platform/orbit_camera.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
+#include "platform/ui_anim.h"
 #include "scenes/build.h"
 #include "scenes/scenes.h"
 
@@ -227,6 +228,7 @@ void BuildMainMenu(const Content& c, GameObject* screen, sceneSwitchManager* sw,
 
     // Settings.
     GameObject* settings = Panel("SettingsPanel", screen);
+    settings->AddComponent<UIAnimation>();  // its closing animation
     mm->settingsPanel = settings;
     MenuButton("SettingsButton", screen, "Settings", sw, Bind(mm, &MainMenuManager::onSettingsPanelClick),
                T + ".onSettingsPanelClick", {0.05f, 0.65f}, {0.2f, 0.73f});
@@ -310,6 +312,7 @@ void BuildMainMenu(const Content& c, GameObject* screen, sceneSwitchManager* sw,
 
     // Leaving the game.
     GameObject* exit = Panel("ExitConfirmationPanel", screen);
+    exit->AddComponent<UIAnimation>();  // its closing animation
     mm->exitConfirmationPanel = exit;
     MenuButton("ExitButton", screen, "Exit", sw, Bind(mm, &MainMenuManager::OnExitButtonClick),
                T + ".OnExitButtonClick", {0.05f, 0.25f}, {0.2f, 0.33f});
@@ -603,6 +606,7 @@ GameObject* BuildProfilePages(const Content& c, GameObject* menu, GameObject* ma
     pp->totalCashText = {mainMenu->transform().Find("Coins")->gameObject()->GetComponent<Text>(), coins};
 
     GameObject* player = Panel("PlayerPanel", root);
+    player->AddComponent<UIAnimation>();  // its closing animation
     pp->playerPanel = player;
     Label("Title", player, "Your profile", kTitleMin, kTitleMax);
     Ref<PlayerProfile> ppRef(pp);
@@ -632,6 +636,7 @@ GameObject* BuildProfilePages(const Content& c, GameObject* menu, GameObject* ma
     pp->playerSave = Btn("SaveButton", player, "Save", {}, "", kForwardMin, kForwardMax);
 
     GameObject* pictures = Panel("PlayerSelection", root);
+    pictures->AddComponent<UIAnimation>();  // its closing animation
     pp->PlayerSelection = pictures;
     Label("Title", pictures, "Pick your picture", kTitleMin, kTitleMax);
     Image* picturePreview = Picture("Preview", pictures, c.menus.playerPictures[0], {0.4f, 0.62f}, {0.6f, 0.78f});
@@ -648,6 +653,7 @@ GameObject* BuildProfilePages(const Content& c, GameObject* menu, GameObject* ma
                kForwardMin, kForwardMax);
 
     GameObject* countries = Panel("CountryPanel", root);
+    countries->AddComponent<UIAnimation>();  // its closing animation
     pp->countryPanel = countries;
     Label("Title", countries, "Where are you from?", kTitleMin, kTitleMax);
     Image* flagPreview = Picture("Preview", countries, c.menus.countries[0].flag, {0.4f, 0.62f}, {0.6f, 0.78f});
