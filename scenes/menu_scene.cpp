@@ -459,7 +459,9 @@ void BuildGarage(const Content& c, GameObject* screen, sceneSwitchManager* sw) {
     freeCoins->AddComponent<ShownHook>()->shown.AddListener(Bind(bs, &BusSelection::checkIfOfferAvailedOrNot),
                                                             T + ".checkIfOfferAvailedOrNot");
     const int advertCoins = c.menus.coinsForAdvert;
-    GarageButton("WatchAdCoinsButton", freeCoins, "+" + std::to_string(advertCoins) + " coins: watch an advert", bs,
+    std::string plusCoins(1, '+');
+    plusCoins += std::to_string(advertCoins) + " coins";
+    GarageButton("WatchAdCoinsButton", freeCoins, plusCoins + ": watch an advert", bs,
                  Bind(bs, &BusSelection::WatchAdCoin, advertCoins), Call(T + ".WatchAdCoin", std::to_string(advertCoins)),
                  {0.2f, 0.08f}, {0.8f, 0.18f});
     GarageButton("BackButton", freeCoins, "Back", bs, Bind(bs, &BusSelection::onFreeCoinsPanelBackClick),
@@ -470,7 +472,7 @@ void BuildGarage(const Content& c, GameObject* screen, sceneSwitchManager* sw) {
     GarageButton("OffersButton", screen, "Offers", bs, Bind(bs, &BusSelection::onOffersPanelClick),
                  T + ".onOffersPanelClick", {0.05f, 0.7f}, {0.2f, 0.78f});
     Label("Message", offers, c.menus.offersText, {0.1f, 0.55f}, {0.9f, 0.8f});
-    Button* offerAd = GarageButton("WatchAdCoinsButton", offers, "+" + std::to_string(advertCoins) + " coins", bs,
+    Button* offerAd = GarageButton("WatchAdCoinsButton", offers, plusCoins, bs,
                                    Bind(bs, &BusSelection::userClickedOnAButtonInOfferPanel),
                                    T + ".userClickedOnAButtonInOfferPanel", {0.15f, 0.3f}, {0.45f, 0.45f});
     Wire(offerAd, Bind(bs, &BusSelection::WatchAdCoin, advertCoins), Call(T + ".WatchAdCoin", std::to_string(advertCoins)));

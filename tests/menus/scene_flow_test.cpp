@@ -226,7 +226,9 @@ TEST_F(GameScenesTest, MenuSceneObjectsHaveUniquePathsAndLabelledButtons) {
         EXPECT_TRUE(paths.insert(g->Path()).second) << "two objects at " << g->Path();
         if (auto* b = g->GetComponent<Button>()) {
             ++buttons;
-            if (!wiredWhenOpened.contains(g->Path())) EXPECT_GT(b->onClick.ListenerCount(), 0u) << g->Path();
+            if (!wiredWhenOpened.contains(g->Path())) {
+                EXPECT_GT(b->onClick.ListenerCount(), 0u) << g->Path();
+            }
             for (const auto& label : b->onClick.Labels()) EXPECT_FALSE(label.empty()) << g->Path();
         }
         for (int i = 0; i < g->transform().childCount(); ++i) self(self, g->transform().GetChild(i)->gameObject());
