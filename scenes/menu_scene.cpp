@@ -8,7 +8,6 @@
 #include "menus/ModeSelection.h"
 #include "menus/PlayerProfile.h"
 #include "menus/Setting.h"
-#include "menus/dontDestryOnLoad.h"
 #include "menus/loading.h"
 #include "menus/sceneSwitchManager.h"
 #include "platform/event.h"
