@@ -1,30 +1,62 @@
 #include "app/demo.h"
 
+#include "platform/prefs.h"
+
 namespace app {
 
-const char* DemoScript() {
-    return R"(# The built-in demo.
+std::string DemoScript() {
+    std::string s = R"(# The built-in demo.
 echo == The launch scene: the splash, for five seconds.
 expect-scene 0
 wait 5.1
 expect-scene 1
-echo == The menu scene opens on the main menu. Play leads to the garage.
+)";
+    // The same tests the avatar screen and the profile pages make at the menu's start.
+    if (engine::PlayerPrefs::GetInt("FirstTime") == 0) {
+        s += R"(echo == First run: the avatar screen. The third driver, then Next.
+expect-shown Menu/AvatarScreen
+click Menu/AvatarScreen/Avatar3
+click Menu/AvatarScreen/NextButton
+)";
+    }
+    if (engine::PlayerPrefs::GetInt("ProfileDone", 0) == 0) {
+        s += R"(echo == First run: the profile pages, a gender, a picture and a country.
+expect-shown Menu/ProfilePages/PlayerPanel
+click Menu/ProfilePages/PlayerPanel/FemaleButton
+click Menu/ProfilePages/PlayerPanel/SaveButton
+wait 0.5
+click Menu/ProfilePages/PlayerSelection/Picture2
+click Menu/ProfilePages/PlayerSelection/SaveButton
+wait 0.5
+click Menu/ProfilePages/CountryPanel/Japan
+click Menu/ProfilePages/CountryPanel/SaveButton
+wait 0.5
+)";
+    }
+    s += R"(echo == The main menu. Play leads to the garage.
 expect-shown Menu/MainMenu
+wait 1
 click Menu/MainMenu/PlayButton
+echo == The garage opens on the free bus; a look at the next one, then back.
+expect-shown Menu/Garage/Showroom/Bus0
+click Menu/Garage/RightArrowButton
 wait 1
-echo == The garage's Next leads to the mode screen.
-click Menu/Garage/NextButton
+click Menu/Garage/LeftArrowButton
+echo == Play takes the free bus to the mode screen.
+click Menu/Garage/PlayButton
 wait 1
-echo == Career mode in the day weather leads to the level selection.
-set-pref ModeToPlay int 0
-click Menu/ModeSelection/CareerButton
+echo == Career mode, then the day weather, lead to the level selection.
+click Menu/ModeSelection/ModePanel/CareerButton
+wait 1
+click Menu/ModeSelection/WeatherPanel/DayButton
 wait 1
 echo == A level button shows the loading screen, which loads the level after 4.2 seconds.
 click Menu/LevelSelection/DayLevels/Level01
 expect-shown Menu/LoadingScreen/LoadingPanel
 wait 4.6
 expect-scene 2
-echo == Day level 1 has started: its bus, weather and first objective are in place.
+echo == Day level 1 has started with the free bus: its first objective is in place.
+expect-shown Buses/Bus0
 expect-shown HUD/StartObjectivePanel
 click HUD/StartObjectivePanel/OkButton
 wait 1
@@ -52,6 +84,7 @@ expect-shown HUD/LevelCompletePanel
 echo == Level complete: the time left is paid in coins.
 print-prefs
 )";
+    return s;
 }
 
 }  // namespace app

@@ -29,6 +29,7 @@ struct BusData {
     int price = 0;
     float speed = 0, handling = 0, braking = 0;
     int seats = 0;
+    float acceleration = 0, power = 0;  // the garage's stat bars, 0..1
 };
 
 struct MusicData {
@@ -46,6 +47,32 @@ struct LinksData {
     std::string storePage, supportMail, privacyPolicy;
 };
 
+// The menu screens' texts, links and pictures.
+struct GiftTexts {
+    std::string advert, reward, taken;  // texts 1 and 2 advertise the gift, 3 says it was taken
+};
+
+struct CrossPromoData {
+    std::string name, picture, link;
+};
+
+struct CountryData {
+    std::string name, flag;
+};
+
+struct MenusData {
+    GiftTexts facebook, twitter, share, youtube;
+    std::string facebookPage, twitterPage, youtubePage, moreApps;
+    std::string mailSubject, aboutText, offersText, nightModeOffer;
+    std::string freeLabel, priceSuffix;  // bus price labels: "Free", or the price and the suffix
+    int coinsForAdvert = 0;
+    std::vector<CrossPromoData> crossPromotion;  // at least 3
+    std::vector<std::string> avatars;            // 4
+    std::vector<std::string> genders;            // 2
+    std::vector<std::string> playerPictures;     // sprites, at least 1
+    std::vector<CountryData> countries;          // at least 1
+};
+
 struct Content {
     std::vector<LevelData> levels;      // 40: ten per weather
     std::vector<WeatherData> weathers;  // 4
@@ -55,6 +82,7 @@ struct Content {
     std::vector<Pose> fuelStations;
     TrafficData traffic;
     LinksData links;
+    MenusData menus;
 };
 
 // The folder the build was made from, unless the command line names another.

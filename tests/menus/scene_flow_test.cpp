@@ -12,6 +12,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/ui.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
@@ -39,6 +40,11 @@ protected:
         ASSERT_EQ(ActiveScene(), index);
     }
     static int ActiveScene() { return SceneManager::GetActiveScene().buildIndex; }
+    // A player past the first-run pages, whom the menu scene opens on the main menu.
+    static void FirstRunDone() {
+        PlayerPrefs::SetInt("FirstTime", 1);
+        PlayerPrefs::SetInt("ProfileDone", 1);
+    }
     static GameObject* At(const std::string& path) {
         GameObject* g = GameObject::FindByPath(path);
         EXPECT_NE(g, nullptr) << path;
@@ -76,6 +82,7 @@ using Names = std::vector<std::string>;
 }  // namespace
 
 TEST_F(GameScenesTest, ARunFromLaunchToTheLevel) {
+    FirstRunDone();
     Load(scenes::kLaunchScene);
     EXPECT_TRUE(Shown("Splash"));
     EXPECT_EQ(Screen::sleepTimeout(), SleepTimeout::NeverSleep);
@@ -91,20 +98,22 @@ TEST_F(GameScenesTest, ARunFromLaunchToTheLevel) {
     EXPECT_TRUE(Debug::Contains("Interstitial disabled via Remote Config for key: MM_Play"));
     EXPECT_EQ(sceneSwitchManager::instance->buttonClickSound->playCount(), 1);
 
-    Press("Menu/Garage/NextButton");
+    Press("Menu/Garage/PlayButton");
     EXPECT_EQ(Modules(), Names{"ModeSelection"});
     EXPECT_TRUE(dontDestryOnLoad::instance->comingFromGarage);
 
-    Press("Menu/ModeSelection/BackButton");
+    Press("Menu/ModeSelection/ModePanel/BackButton");
     EXPECT_EQ(Modules(), Names{"Garage"}) << "back from the mode screen returns to the garage";
     EXPECT_FALSE(dontDestryOnLoad::instance->comingFromGarage);
-    Press("Menu/Garage/NextButton");
+    Press("Menu/Garage/PlayButton");
 
-    Press("Menu/ModeSelection/CareerButton");
+    Press("Menu/ModeSelection/ModePanel/CareerButton");
+    Press("Menu/ModeSelection/WeatherPanel/DayButton");
     EXPECT_EQ(Modules(), Names{"LevelSelection"});
     Press("Menu/LevelSelection/BackButton");
     EXPECT_EQ(Modules(), Names{"ModeSelection"});
-    Press("Menu/ModeSelection/CareerButton");
+    EXPECT_TRUE(Shown("Menu/ModeSelection/WeatherPanel")) << "back from the levels returns to the weathers";
+    Press("Menu/ModeSelection/WeatherPanel/DayButton");
 
     EXPECT_FALSE(Shown("Menu/LoadingScreen/LoadingPanel"));
     Press("Menu/LevelSelection/DayLevels/Level01");
@@ -114,6 +123,7 @@ TEST_F(GameScenesTest, ARunFromLaunchToTheLevel) {
 }
 
 TEST_F(GameScenesTest, GarageBackReturnsToTheMainMenu) {
+    FirstRunDone();
     Load(scenes::kMenuScene);
     Press("Menu/MainMenu/PlayButton");
     Press("Menu/Garage/BackButton");
@@ -181,6 +191,7 @@ TEST_F(GameScenesTest, ImmediateLoaderGoesToTheMenuWithoutWaiting) {
 }
 
 TEST_F(GameScenesTest, ReloadingTheLaunchSceneKeepsTheFirstFlagsObject) {
+    FirstRunDone();
     Load(scenes::kLaunchScene);
     h.Frame();
     Ref<dontDestryOnLoad> first = dontDestryOnLoad::instance;
@@ -203,16 +214,21 @@ TEST_F(GameScenesTest, ReloadingTheLaunchSceneKeepsTheFirstFlagsObject) {
 }
 
 // Every object of the menu scene is reachable by its own path, and every button
-// says what it calls, for the tools that list them.
+// says what it calls, for the tools that list them. The profile pages' save
+// buttons get their calls when their pages open.
 TEST_F(GameScenesTest, MenuSceneObjectsHaveUniquePathsAndLabelledButtons) {
     Load(scenes::kMenuScene);
+    const std::set<std::string> wiredWhenOpened = {"Menu/ProfilePages/PlayerPanel/SaveButton",
+                                                   "Menu/ProfilePages/CountryPanel/SaveButton"};
     std::set<std::string> paths;
     int buttons = 0;
     auto walk = [&](auto& self, GameObject* g) -> void {
         EXPECT_TRUE(paths.insert(g->Path()).second) << "two objects at " << g->Path();
         if (auto* b = g->GetComponent<Button>()) {
             ++buttons;
-            EXPECT_GT(b->onClick.ListenerCount(), 0u) << g->Path();
+            if (!wiredWhenOpened.contains(g->Path())) {
+                EXPECT_GT(b->onClick.ListenerCount(), 0u) << g->Path();
+            }
             for (const auto& label : b->onClick.Labels()) EXPECT_FALSE(label.empty()) << g->Path();
         }
         for (int i = 0; i < g->transform().childCount(); ++i) self(self, g->transform().GetChild(i)->gameObject());

@@ -1,0 +1,50 @@
+#include "menus/Avatarselection.h"
+
+#include "platform/prefs.h"
+
+using namespace engine;
+
+void Avatarselection::Start() {
+    if (PlayerPrefs::GetInt("FirstTime") != 0) {
+        if (GameObject* g = Avatarselectionn.get()) g->SetActive(false);
+        if (GameObject* g = MainMenu.get()) g->SetActive(true);
+        return;
+    }
+    PlayerPrefs::SetInt("FirstTime", 1);
+    PlayerPrefs::SetInt("TotalCash", 500);
+}
+
+void Avatarselection::Update() {
+    if (CheckIt) AttachSubmitName();
+}
+
+// Once only: a second listener would store the same name twice.
+void Avatarselection::AttachSubmitName() {
+    InputField* field = name.get();
+    if (submitAttached_ || !field) return;
+    submitAttached_ = true;
+    Ref<Avatarselection> self(this);
+    field->onEndEdit.AddListener(
+        [self](const std::string& text) {
+            if (Avatarselection* a = self.get()) a->SubmitName(text);
+        },
+        "Avatarselection.SubmitName");
+}
+
+void Avatarselection::Avatarsel(int num) {
+    if (num >= 1 && num <= 4) PlayerPrefs::SetInt("Avatarr", num);
+}
+
+void Avatarselection::OnNext() {
+    AttachSubmitName();
+    if (GameObject* g = Avatarselectionn.get()) g->SetActive(false);
+    if (GameObject* g = MainMenu.get()) g->SetActive(true);
+}
+
+void Avatarselection::SOnValueChange() { CheckIt = true; }
+void Avatarselection::OnEndEdit() { CheckIt = false; }
+
+void Avatarselection::SubmitName(const std::string& arg0) {
+    namee = arg0;
+    PlayerPrefs::SetString("NameAvatar", arg0);
+}
