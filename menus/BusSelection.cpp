@@ -1,4 +1,5 @@
 #include "menus/BusSelection.h"
+#include "menus/SocialGift.h"
 
 #include "ads/AdsController.h"
 #include "menus/MainMenuManager.h"
@@ -259,16 +260,10 @@ void BusSelection::onOffersPanelBackClick() {
     SetCash(totalCash);
 }
 
-void BusSelection::SocialGift(const char* flagKey) {
-    if (PlayerPrefs::GetInt(flagKey) != 0) return;
-    PlayerPrefs::SetInt("TotalCash", PlayerPrefs::GetInt("TotalCash") + 100);
-    PlayerPrefs::SetInt(flagKey, 1);
-}
-
-void BusSelection::facebookLikeButton() { SocialGift("CoinsGivenOnFaceBookClick"); }
-void BusSelection::twitterFollowButton() { SocialGift("CoinsGivenOnTwitterClick"); }
-void BusSelection::shareButton() { SocialGift("CoinsGivenOnShareClick"); }
-void BusSelection::youtubeSubscribeButton() { SocialGift("CoinsGivenOnYoutubeClick"); }
+void BusSelection::facebookLikeButton() { PaySocialGift("CoinsGivenOnFaceBookClick"); }
+void BusSelection::twitterFollowButton() { PaySocialGift("CoinsGivenOnTwitterClick"); }
+void BusSelection::shareButton() { PaySocialGift("CoinsGivenOnShareClick"); }
+void BusSelection::youtubeSubscribeButton() { PaySocialGift("CoinsGivenOnYoutubeClick"); }
 
 void BusSelection::checkIfOfferAvailedOrNot() {
     struct Gift {

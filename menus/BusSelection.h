@@ -92,7 +92,6 @@ private:
     int ShownBus() const;
     void ShowBus(int bus);
     void SetSliders();
-    void SocialGift(const char* flagKey);
     engine::Coroutine CloseUnSuccessfulPanel();
     engine::CoroutineHandle closingFailure_;
 };

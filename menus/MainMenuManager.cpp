@@ -1,4 +1,5 @@
 #include "menus/MainMenuManager.h"
+#include "menus/SocialGift.h"
 
 #include <cstdio>
 
@@ -255,10 +256,7 @@ void MainMenuManager::onNoButtonClick() {
 }
 
 void MainMenuManager::SocialGift(const char* flagKey) {
-    if (PlayerPrefs::GetInt(flagKey) == 0) {
-        PlayerPrefs::SetInt("TotalCash", PlayerPrefs::GetInt("TotalCash") + 100);
-        PlayerPrefs::SetInt(flagKey, 1);
-    }
+    PaySocialGift(flagKey);
     StartCoroutine(RefreshGiftsLater());
 }
 

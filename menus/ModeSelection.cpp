@@ -1,4 +1,5 @@
 #include "menus/ModeSelection.h"
+#include "menus/SocialGift.h"
 
 #include "menus/MainMenuManager.h"
 #include "menus/sceneSwitchManager.h"
@@ -21,12 +22,6 @@ const ModeSelection::GO* Entry(const std::vector<ModeSelection::GO>& list, size_
 
 void Gate(const char* key) {
     if (sceneSwitchManager* sw = sceneSwitchManager::instance.get()) sw->ShowInter(key);
-}
-
-void SocialGift(const char* flagKey) {
-    if (PlayerPrefs::GetInt(flagKey) != 0) return;
-    PlayerPrefs::SetInt("TotalCash", PlayerPrefs::GetInt("TotalCash") + 100);
-    PlayerPrefs::SetInt(flagKey, 1);
 }
 
 }  // namespace
@@ -120,10 +115,10 @@ void ModeSelection::onFreeCoinsPanelBackClick() {
 void ModeSelection::onOffersPanelClick() { Show(offersPanel, true); }
 void ModeSelection::onOffersPanelBackButtonClick() { Show(offersPanel, false); }
 
-void ModeSelection::facebookLikeButton() { SocialGift("CoinsGivenOnFaceBookClick"); }
-void ModeSelection::twitterFollowButton() { SocialGift("CoinsGivenOnTwitterClick"); }
-void ModeSelection::shareButton() { SocialGift("CoinsGivenOnShareClick"); }
-void ModeSelection::youtubeSubscribeButton() { SocialGift("CoinsGivenOnYoutubeClick"); }
+void ModeSelection::facebookLikeButton() { PaySocialGift("CoinsGivenOnFaceBookClick"); }
+void ModeSelection::twitterFollowButton() { PaySocialGift("CoinsGivenOnTwitterClick"); }
+void ModeSelection::shareButton() { PaySocialGift("CoinsGivenOnShareClick"); }
+void ModeSelection::youtubeSubscribeButton() { PaySocialGift("CoinsGivenOnYoutubeClick"); }
 
 void ModeSelection::linkOpener(const std::string& linkToOpen) { Application::OpenURL(linkToOpen); }
 void ModeSelection::shareGameButton() { MainMenuManager::StartShareSheet(storePageLink); }
