@@ -623,9 +623,7 @@ GameObject* BuildProfilePages(const Content& c, GameObject* menu, GameObject* ma
         return f;
     };
     pp->nameField = field("Name", 0.65f, &PlayerProfile::NameSave, T + ".NameSave");
-    pp->nameField->SetCharacterLimit(16);
     pp->ageField = field("Age", 0.5f, &PlayerProfile::AgeSave, T + ".AgeSave");
-    pp->ageField->SetCharacterLimit(3);
     for (int g = 0; g < 2; ++g) {
         const float x = 0.2f + 0.35f * static_cast<float>(g);
         Button* b = MenuButton(c.menus.genders[static_cast<size_t>(g)] + "Button", player,
@@ -696,7 +694,6 @@ void BuildAvatarScreen(const Content& c, GameObject* menu, GameObject* next, sce
                    {x + 0.2f, 0.7f});
     }
     auto* name = UiObj("NameField", root, {0.3f, 0.25f}, {0.7f, 0.33f})->AddComponent<InputField>();
-    name->SetCharacterLimit(16);
     Ref<Avatarselection> avRef(av);
     name->onValueChanged.AddListener(
         [avRef](const std::string&) {

@@ -52,6 +52,15 @@ TEST_F(FirstRunTest, AvatarThenProfileThenMainMenuEndingWithFiveHundredCoins) {
     EXPECT_EQ(Get<Text>("Menu/MainMenu/Coins")->text, "500");
 }
 
+TEST_F(FirstRunTest, ErasingEverythingRepeatsTheFirstRunOnTheNextStart) {
+    SaveFirstPage();
+    PlayerPrefs::SetInt("TotalCash", 4321);
+    PlayerPrefs::DeleteAll();
+    Restart();
+    EXPECT_TRUE(Shown("Menu/AvatarScreen"));
+    EXPECT_EQ(Cash(), 500);
+}
+
 TEST_F(FirstRunTest, OnlyAvatarsOneToFourAreStored) {
     LoadMenu();
     auto* av = Get<Avatarselection>("Menu/AvatarScreen");
