@@ -735,21 +735,27 @@ void Engine::ResumeSequences() {
 // ---- frame -----------------------------------------------------------------
 
 uint64_t Engine::AddFixedStepHook(StepHook fn) {
-    fixedHooks_.push_back(Hook{nextHookToken_, std::move(fn), {}});
+    fixedHooks_.push_back(Hook{nextHookToken_, std::move(fn), {}, false});
     return nextHookToken_++;
 }
 
 uint64_t Engine::AddEndOfFrameHook(std::function<void()> fn) {
-    endHooks_.push_back(Hook{nextHookToken_, {}, std::move(fn)});
+    endHooks_.push_back(Hook{nextHookToken_, {}, std::move(fn), false});
     return nextHookToken_++;
 }
 
 void Engine::RemoveHook(uint64_t token) {
-    auto drop = [&](std::vector<Hook>& v) {
-        v.erase(std::remove_if(v.begin(), v.end(), [&](const Hook& h) { return h.token == token; }), v.end());
-    };
-    drop(fixedHooks_);
-    drop(endHooks_);
+    // Emptied now, erased once no hook is running.
+    for (auto* list : {&fixedHooks_, &endHooks_})
+        for (Hook& h : *list)
+            if (h.token == token) h.removed = true;
+    PruneHooks();
+}
+
+void Engine::PruneHooks() {
+    if (runningHooks_ > 0) return;
+    std::erase_if(fixedHooks_, [](const Hook& h) { return h.removed; });
+    std::erase_if(endHooks_, [](const Hook& h) { return h.removed; });
 }
 
 void Engine::RunFixedSteps() {
@@ -768,7 +774,10 @@ void Engine::RunFixedSteps() {
         const size_t n = fixedUpdaters_.size();
         for (size_t i = 0; i < n; ++i)
             if (Component* c = fixedUpdaters_[i]; c && c->started_) c->FixedUpdate();
-        for (size_t i = 0; i < fixedHooks_.size(); ++i) fixedHooks_[i].step(t.fixedDelta);
+        ++runningHooks_;
+        for (size_t i = 0; i < fixedHooks_.size(); ++i)
+            if (!fixedHooks_[i].removed) fixedHooks_[i].step(t.fixedDelta);
+        --runningHooks_;
     }
 }
 
@@ -804,7 +813,11 @@ void Engine::Tick(double realSeconds) {
         listsDirty_ = false;
     }
     prefs_->EndFrame(t.frameCount);
-    for (size_t i = 0; i < endHooks_.size(); ++i) endHooks_[i].end();
+    ++runningHooks_;
+    for (size_t i = 0; i < endHooks_.size(); ++i)
+        if (!endHooks_[i].removed) endHooks_[i].end();
+    --runningHooks_;
+    PruneHooks();
 }
 
 }  // namespace engine

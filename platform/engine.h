@@ -2,6 +2,7 @@
 // The runtime: scenes, the frame loop, sequences and deferred work.
 // One engine at a time; everything runs on the thread that calls Tick.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,6 +111,7 @@ private:
         uint64_t token;
         StepHook step;
         std::function<void()> end;
+        bool removed = false;  // a hook may remove itself while it runs
     };
 
     SceneData* FindScene(int handle);
@@ -170,7 +172,10 @@ private:
     uint64_t nextSequenceId_ = 1;
     bool sequencesDirty_ = false;
 
-    std::vector<Hook> fixedHooks_, endHooks_;
+    // A deque, so hooks added while the hooks run do not move the running one.
+    std::deque<Hook> fixedHooks_, endHooks_;
+    int runningHooks_ = 0;
+    void PruneHooks();
     uint64_t nextHookToken_ = 1;
     std::vector<std::unique_ptr<HolderBase>> services_;
 };

@@ -251,3 +251,18 @@ TEST(Events, TokensRemoveOneListenerAndRemovalDuringInvokeIsSafe) {
     e.RemoveListener(ta);
     EXPECT_EQ(e.ListenerCount(), 0u);
 }
+
+TEST(Hooks, AddedAndRemovedWhileHooksRun) {
+    Harness h;
+    int first = 0, added = 0;
+    uint64_t self = 0;
+    self = h.engine().AddFixedStepHook([&](double) {
+        ++first;
+        // Adding one and removing itself mid-step must not disturb the running hook.
+        h.engine().AddFixedStepHook([&](double) { ++added; });
+        h.engine().RemoveHook(self);
+    });
+    h.Frames(3);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(added, 2 + 1) << "the new hook runs from the same step on";
+}
