@@ -316,6 +316,7 @@ private:
             for (auto& slot : panel->slots) Hold(slot.get(), false);
             if (SteeringWheelControl* w = panel->steeringWheel.get()) w->SetInput(0);
         };
+        Ref<VehicleInputPanel> shown;  // found again only when it is no longer shown
         VehicleInputPanel* panel = nullptr;
         for (int frame = 0; frame < maxFrames; ++frame) {
             bus = PlayerVehicle::Current();
@@ -326,7 +327,9 @@ private:
                 Frame();
                 return std::nullopt;
             }
-            panel = ShownInputPanel();
+            // The controls move only when the level's screen is hidden or rebuilt.
+            panel = shown.get();
+            if (!panel || !panel->isActiveAndEnabled()) shown = panel = ShownInputPanel();
             if (panel) {
                 Transform& bt = bus->transform();
                 Vector3 to = t->transform().position() - bt.position();

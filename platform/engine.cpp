@@ -748,12 +748,13 @@ void Engine::RemoveHook(uint64_t token) {
     // Emptied now, erased once no hook is running.
     for (auto* list : {&fixedHooks_, &endHooks_})
         for (Hook& h : *list)
-            if (h.token == token) h.removed = true;
+            if (h.token == token) h.removed = hooksRemoved_ = true;
     PruneHooks();
 }
 
 void Engine::PruneHooks() {
-    if (runningHooks_ > 0) return;
+    if (runningHooks_ > 0 || !hooksRemoved_) return;
+    hooksRemoved_ = false;
     std::erase_if(fixedHooks_, [](const Hook& h) { return h.removed; });
     std::erase_if(endHooks_, [](const Hook& h) { return h.removed; });
 }

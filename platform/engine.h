@@ -175,6 +175,7 @@ private:
     // A deque, so hooks added while the hooks run do not move the running one.
     std::deque<Hook> fixedHooks_, endHooks_;
     int runningHooks_ = 0;
+    bool hooksRemoved_ = false;
     void PruneHooks();
     uint64_t nextHookToken_ = 1;
     std::vector<std::unique_ptr<HolderBase>> services_;
