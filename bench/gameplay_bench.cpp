@@ -40,7 +40,9 @@ scenes::Content WithTraffic(int cars) {
     const int loops = (cars + 3) / 4;
     const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(loops))));
     for (int l = 0; l < loops; ++l) {
-        const float x = -60.0f * cols + 120.0f * (l % cols) + 4, z = -60.0f * cols + 120.0f * (l / cols) + 4;
+        // On the city's 120 m pitch, so the roads between blocks (x = -120 among them,
+        // where the bus drives) stay clear.
+        const float x = 120.0f * (l % cols - cols / 2) + 4, z = 120.0f * (l / cols - cols / 2) + 4;
         c.traffic.loops.push_back({{x, 0, z}, {x + 112, 0, z}, {x + 112, 0, z + 112}, {x, 0, z + 112}});
     }
     return c;

@@ -21,6 +21,7 @@
 // only if it heard the enter. A partner hidden or disabled gets the pair its exit;
 // a destroyed one ends it without a call. Pairs are kept and raised in the order the
 // colliders were first enabled, so runs repeat exactly.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -142,6 +143,9 @@ public:
 
 protected:
     Collider() = default;
+    // What the world box depends on besides the transform: the world makes the box
+    // again when this changes.
+    virtual std::array<Vector3, 2> ShapeKey() const = 0;
 
 private:
     friend class PhysicsWorld;
@@ -156,6 +160,9 @@ public:
     Vector3 center;
     Vector3 size{1, 1, 1};
     OrientedBox worldBox() const override;
+
+protected:
+    std::array<Vector3, 2> ShapeKey() const override;
 };
 
 // Queries and settings of the current engine's physics world.
