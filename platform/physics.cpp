@@ -295,7 +295,6 @@ public:
         if (c->slot_ >= 0) return;
         c->slot_ = static_cast<int32_t>(colliders_.size());
         colliders_.push_back(c);
-        ++version_;
     }
     // Out of the grid at once: the collider may be freed before the next step.
     void RemoveCollider(Collider* c) {
@@ -308,20 +307,17 @@ public:
             proxies_[slot].collider = nullptr;
         }
         collidersDirty_ = true;
-        ++version_;
     }
 
     // During the fixed updates of a step, queries see the solids where the last step
-    // left them (fixed updates steer bodies, the step moves them), so the boxes are
-    // brought up to date once for all the cars that look ahead. Elsewhere they are
-    // brought up to date for each query.
+    // left them (fixed updates steer bodies, the step moves them), and any collider
+    // enabled since; the cars that look ahead share those boxes. Elsewhere the boxes
+    // are brought up to date for each query.
     bool CheckBox(const OrientedBox& box, const Rigidbody* ignore) {
-        const uint64_t step = Time::FixedStepCount();
-        if (step == steppedAt_ || queryStep_ != step || queryVersion_ != version_) {
+        if (Time::FixedStepCount() == steppedAt_)
             Refresh();
-            queryStep_ = step;
-            queryVersion_ = version_;
-        }
+        else
+            RefreshNew();
         const Bounds bb = box.bounds();
         auto hit = [&](const Proxy& p) {
             Collider* c = p.collider;
@@ -426,47 +422,59 @@ private:
     // Brings every proxy up to date with its collider: world box, body, grid cells.
     // A collider that has not moved costs a few compares.
     void Refresh() {
+        PrepareBodies();
+        if (collidersDirty_) CompactColliders();
+        proxies_.resize(colliders_.size());
+        bodied_.clear();
+        for (size_t i = 0; i < colliders_.size(); ++i) RefreshProxy(static_cast<uint32_t>(i));
+        IndexBodyProxies();
+    }
+    // Only the colliders registered since the last refresh.
+    void RefreshNew() {
+        if (proxies_.size() == colliders_.size()) return;
+        PrepareBodies();
+        const size_t from = proxies_.size();
+        proxies_.resize(colliders_.size());
+        for (size_t i = from; i < colliders_.size(); ++i) RefreshProxy(static_cast<uint32_t>(i));
+    }
+    void PrepareBodies() {
         if (bodiesDirty_) {
             Compact(bodies_);
             bodiesDirty_ = false;
         }
         if (bodiesVersion_ != indexedVersion_) IndexBodies();
-        if (collidersDirty_) CompactColliders();
-        proxies_.resize(colliders_.size());
-        bodied_.clear();
-        for (size_t i = 0; i < colliders_.size(); ++i) {
-            Collider* c = colliders_[i];
-            Proxy& p = proxies_[i];
-            if (!c) continue;
-            if (p.collider != c) {
-                p = Proxy{};
-                p.collider = c;
-                p.serial = c->serial_;
-            }
-            if (!Live(c)) {
-                Ungrid(static_cast<uint32_t>(i));  // destroyed this frame, gone at its end
-                continue;
-            }
-            const uint64_t stamp = c->transform().worldStamp();
-            const std::array<Vector3, 2> shape = c->ShapeKey();
-            const bool moved = !p.boxed || stamp != p.stamp || shape != p.shape;
-            if (moved || p.bodiesVersion != bodiesVersion_ || (p.body && !Live(p.body))) {
-                p.body = BodyOf(c);
-                p.bodiesVersion = bodiesVersion_;
-            }
-            if (moved) {
-                p.box = c->worldBox();
-                p.aabb = p.box.bounds();
-                p.stamp = stamp;
-                p.shape = shape;
-                p.boxed = true;
-            }
-            if (moved || !p.gridded) Regrid(static_cast<uint32_t>(i));
-            p.trigger = c->isTrigger;
-            p.dynamic = p.body && !p.body->isKinematic;
-            if (p.body) bodied_.push_back(static_cast<uint32_t>(i));
+    }
+    void RefreshProxy(uint32_t i) {
+        Collider* c = colliders_[i];
+        Proxy& p = proxies_[i];
+        if (!c) return;
+        if (p.collider != c) {
+            p = Proxy{};
+            p.collider = c;
+            p.serial = c->serial_;
         }
-        IndexBodyProxies();
+        if (!Live(c)) {
+            Ungrid(i);  // destroyed this frame, gone at its end
+            return;
+        }
+        const uint64_t stamp = c->transform().worldStamp();
+        const std::array<Vector3, 2> shape = c->ShapeKey();
+        const bool moved = !p.boxed || stamp != p.stamp || shape != p.shape;
+        if (moved || p.bodiesVersion != bodiesVersion_ || (p.body && !Live(p.body))) {
+            p.body = BodyOf(c);
+            p.bodiesVersion = bodiesVersion_;
+        }
+        if (moved) {
+            p.box = c->worldBox();
+            p.aabb = p.box.bounds();
+            p.stamp = stamp;
+            p.shape = shape;
+            p.boxed = true;
+        }
+        if (moved || !p.gridded) Regrid(i);
+        p.trigger = c->isTrigger;
+        p.dynamic = p.body && !p.body->isKinematic;
+        if (p.body) bodied_.push_back(i);
     }
 
     template <class T>
@@ -800,10 +808,7 @@ private:
     std::vector<Pair> pairs_, next_;
     std::vector<TriggerEvent> events_;
     std::vector<ObjectId> receivers_;
-    // Registration changes bump the version; query boxes are refreshed per step and version.
-    uint64_t version_ = 0;
     uint64_t steppedAt_ = Time::FixedStepCount();
-    uint64_t queryStep_ = ~0ull, queryVersion_ = 0;
 };
 
 // ---- components ------------------------------------------------------------
