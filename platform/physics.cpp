@@ -162,11 +162,12 @@ struct CellRange {
 // A city is flat and wide, so a grid over x and z finds what a box may touch from
 // the few cells under it, however the boxes line up (a sweep along one axis
 // degenerates when a grid of streets puts dozens of boxes on the same x). Cells live
-// in an open-addressed table keyed by their coordinates; a cell, once made, stays,
-// so a steady scene adds and removes entries without allocating.
+// in an open-addressed table keyed by their coordinates; a cell that empties goes
+// back to a pool with its storage, so a steady scene, even a bus driving off into
+// new streets, adds and removes entries without allocating.
 class CellGrid {
 public:
-    static constexpr float kCellSize = 16;  // a bus and a stop zone touch one to four cells
+    static constexpr float kCellSize = 16;    // a bus and a stop zone touch one to four cells
     static constexpr int64_t kMaxCells = 64;  // boxes wider than this go on the wide list
     static constexpr int32_t kLimit = 1 << 24;
 
@@ -191,43 +192,80 @@ public:
     }
     void Remove(uint32_t item, const CellRange& r) {
         for (int32_t x = r.x0; x <= r.x1; ++x)
-            for (int32_t z = r.z0; z <= r.z1; ++z)
-                if (std::vector<uint32_t>* c = Find(x, z)) {
-                    auto it = std::find(c->begin(), c->end(), item);
-                    if (it != c->end()) c->erase(it);
-                }
+            for (int32_t z = r.z0; z <= r.z1; ++z) {
+                const size_t slot = SlotOf(Key(x, z));
+                if (slot == kNone) continue;
+                std::vector<uint32_t>& c = cells_[index_[slot]];
+                auto it = std::find(c.begin(), c.end(), item);
+                if (it != c.end()) c.erase(it);
+                if (c.empty()) Release(slot);
+            }
     }
-    // Empties every cell, keeping the cells.
+    // Empties every cell into the pool.
     void Clear() {
-        for (auto& c : cells_) c.clear();
+        for (size_t i = 0; i < index_.size(); ++i)
+            if (index_[i] != kEmpty) {
+                cells_[index_[i]].clear();
+                free_.push_back(index_[i]);
+                index_[i] = kEmpty;
+            }
+        live_ = 0;
     }
-    const std::vector<uint32_t>* Items(int32_t x, int32_t z) const { return const_cast<CellGrid*>(this)->Find(x, z); }
+    const std::vector<uint32_t>* Items(int32_t x, int32_t z) const {
+        const size_t slot = SlotOf(Key(x, z));
+        return slot == kNone ? nullptr : &cells_[index_[slot]];
+    }
 
 private:
-    static uint64_t Key(int32_t x, int32_t z) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(z); }
-    size_t Slot(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+    static constexpr uint32_t kEmpty = ~0u;
+    static constexpr size_t kNone = ~size_t{0};
 
-    std::vector<uint32_t>* Find(int32_t x, int32_t z) {
-        if (keys_.empty()) return nullptr;
-        const uint64_t key = Key(x, z);
+    static uint64_t Key(int32_t x, int32_t z) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(z); }
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+
+    size_t SlotOf(uint64_t key) const {
+        if (keys_.empty()) return kNone;
         const size_t mask = keys_.size() - 1;
-        for (size_t i = Slot(key);; i = (i + 1) & mask) {
-            if (index_[i] == kEmpty) return nullptr;
-            if (keys_[i] == key) return &cells_[index_[i]];
+        for (size_t i = Home(key);; i = (i + 1) & mask) {
+            if (index_[i] == kEmpty) return kNone;
+            if (keys_[i] == key) return i;
         }
     }
     uint32_t FindOrAdd(int32_t x, int32_t z) {
-        if ((cells_.size() + 1) * 2 > keys_.size()) Grow();
+        if ((live_ + 1) * 2 > keys_.size()) Grow();
         const uint64_t key = Key(x, z);
         const size_t mask = keys_.size() - 1;
-        for (size_t i = Slot(key);; i = (i + 1) & mask) {
+        for (size_t i = Home(key);; i = (i + 1) & mask) {
             if (index_[i] == kEmpty) {
                 keys_[i] = key;
-                index_[i] = static_cast<uint32_t>(cells_.size());
-                cells_.emplace_back();
+                if (free_.empty()) {
+                    index_[i] = static_cast<uint32_t>(cells_.size());
+                    cells_.emplace_back();
+                } else {
+                    index_[i] = free_.back();
+                    free_.pop_back();
+                }
+                ++live_;
                 return index_[i];
             }
             if (keys_[i] == key) return index_[i];
+        }
+    }
+    // Takes an empty cell out of the table, shifting back the entries probed past it.
+    void Release(size_t hole) {
+        free_.push_back(index_[hole]);
+        index_[hole] = kEmpty;
+        --live_;
+        const size_t mask = keys_.size() - 1;
+        for (size_t i = (hole + 1) & mask; index_[i] != kEmpty; i = (i + 1) & mask) {
+            const size_t home = Home(keys_[i]);
+            // Moves back unless its home lies after the hole, up to i (cyclically).
+            if (((i - home) & mask) >= ((i - hole) & mask)) {
+                keys_[hole] = keys_[i];
+                index_[hole] = index_[i];
+                index_[i] = kEmpty;
+                hole = i;
+            }
         }
     }
     void Grow() {
@@ -237,7 +275,7 @@ private:
         shift_ = 64 - static_cast<int>(std::countr_zero(size));
         for (size_t j = 0; j < keys_.size(); ++j) {
             if (index_[j] == kEmpty) continue;
-            for (size_t i = Slot(keys_[j]);; i = (i + 1) & (size - 1))
+            for (size_t i = Home(keys_[j]);; i = (i + 1) & (size - 1))
                 if (index[i] == kEmpty) {
                     keys[i] = keys_[j];
                     index[i] = index_[j];
@@ -248,10 +286,11 @@ private:
         index_.swap(index);
     }
 
-    static constexpr uint32_t kEmpty = ~0u;
     std::vector<uint64_t> keys_;
-    std::vector<uint32_t> index_;
+    std::vector<uint32_t> index_;  // cell per table slot, or kEmpty
     std::vector<std::vector<uint32_t>> cells_;
+    std::vector<uint32_t> free_;  // empty cells, storage kept
+    size_t live_ = 0;
     int shift_ = 56;
 };
 

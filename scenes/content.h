@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "scenes/world_data.h"
 
 namespace scenes {
 
@@ -81,6 +82,7 @@ struct Content {
     std::vector<MusicData> gameplayMusic;
     std::vector<Pose> fuelStations;
     TrafficData traffic;
+    WorldData world;
     LinksData links;
     MenusData menus;
 };
