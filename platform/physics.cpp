@@ -167,23 +167,21 @@ struct CellRange {
 // new streets, adds and removes entries without allocating.
 class CellGrid {
 public:
-    static constexpr float kCellSize = 16;    // a bus and a stop zone touch one to four cells
+    static constexpr float kCellSize = 16;    // a power of two: a bus and a stop zone touch one to four cells
     static constexpr int64_t kMaxCells = 64;  // boxes wider than this go on the wide list
     static constexpr int32_t kLimit = 1 << 24;
 
-    static CellRange RangeOf(const Bounds& b) {
+    // The cells under a box; false if it is too wide for them or not a number at all.
+    static bool CellsOf(const Bounds& b, CellRange& r) {
         const Vector3 lo = b.min(), hi = b.max();
+        if (!(std::isfinite(lo.x) && std::isfinite(lo.z) && std::isfinite(hi.x) && std::isfinite(hi.z))) return false;
         auto cell = [](float v) {
-            const float c = std::floor(v / kCellSize);
-            return static_cast<int32_t>(std::clamp(c, -float(kLimit), float(kLimit)));
+            const float c = std::clamp(v * (1 / kCellSize), -float(kLimit), float(kLimit));
+            const auto i = static_cast<int32_t>(c);
+            return i - (c < static_cast<float>(i));  // rounded down
         };
-        return {cell(lo.x), cell(lo.z), cell(hi.x), cell(hi.z)};
-    }
-    // Too wide for the cells, or not a number at all.
-    static bool Wide(const Bounds& b, const CellRange& r) {
-        const Vector3 lo = b.min(), hi = b.max();
-        if (!(std::isfinite(lo.x) && std::isfinite(lo.z) && std::isfinite(hi.x) && std::isfinite(hi.z))) return true;
-        return r.Count() > kMaxCells;
+        r = {cell(lo.x), cell(lo.z), cell(hi.x), cell(hi.z)};
+        return r.Count() <= kMaxCells;
     }
 
     void Insert(uint32_t item, const CellRange& r) {
@@ -363,8 +361,8 @@ public:
             if (!c || c->isTrigger || !Live(c) || !p.aabb.Intersects(bb) || !p.box.Overlaps(box)) return false;
             return !ignore || c->attachedRigidbody() != ignore;
         };
-        const CellRange r = CellGrid::RangeOf(bb);
-        if (CellGrid::Wide(bb, r)) {
+        CellRange r;
+        if (!CellGrid::CellsOf(bb, r)) {
             for (const Proxy& p : proxies_)
                 if (p.gridded && hit(p)) return true;
             return false;
@@ -564,8 +562,8 @@ private:
     // Puts the proxy in the cells under its box, if they changed.
     void Regrid(uint32_t i) {
         Proxy& p = proxies_[i];
-        const CellRange r = CellGrid::RangeOf(p.aabb);
-        const bool wide = CellGrid::Wide(p.aabb, r);
+        CellRange r;
+        const bool wide = !CellGrid::CellsOf(p.aabb, r);
         if (p.gridded && p.wide == wide && (wide || p.cells == r)) return;
         Ungrid(i);
         p.cells = r;

@@ -11,6 +11,13 @@
 //      before every call. Hooks may destroy, hide or create anything.
 // Transforms are the truth: code that sets a body's position moves it.
 //
+// Each collider's world box is kept from step to step and made again only when its
+// transform (or an ancestor's) or its size changes. Contacts are looked up in a grid
+// of 16 m cells on the ground, from the colliders that have a body: a step costs
+// about the same per body however many volumes the city holds, and static volumes
+// that never move cost a few compares each. Solid pushes are worked through in the
+// order the colliders were first enabled, so runs repeat exactly.
+//
 // Boxes overlap by the separating-axis test on oriented boxes. The push-apart of
 // solids works along the ground only, as for upright cars: it never lifts a body.
 //
@@ -171,7 +178,8 @@ public:
     static Vector3 gravity();
     static void SetGravity(const Vector3& g);
     // True if a solid (non-trigger) collider that is not attached to `ignore` overlaps `box`.
-    // From a FixedUpdate it sees the solids where the last step left them.
+    // From a FixedUpdate it sees the solids where the last step left them (and any
+    // enabled since); elsewhere it sees them where they are now.
     static bool CheckBox(const OrientedBox& box, const Rigidbody* ignore = nullptr);
     // Trigger pairs in contact after the last step.
     static size_t TriggerPairCount();
