@@ -423,7 +423,8 @@ private:
         Integrate(dt);
         Refresh();
         RestOnGround();
-        SeparateSolids();
+        FindCandidates();
+        if (SeparateSolids()) FindCandidates();  // pushed apart: the boxes moved
         FindTriggerPairs();
         DispatchTriggers();
     }
@@ -693,19 +694,22 @@ private:
         return p.body->mass > 1e-6f ? 1.0f / p.body->mass : 1.0f;
     }
 
-    // Solid against solid, at least one moving, worked through in the order of the
-    // colliders' serials, so runs repeat exactly.
-    void SeparateSolids() {
+    // The pairs whose boxes meet, one side with a body, in the order of the
+    // colliders' serials: the order solids are pushed apart in and triggers raised in.
+    void FindCandidates() {
         candidates_.clear();
-        ForEachCandidate([](const Proxy& p) { return p.dynamic && !p.trigger; },
-                         [&](uint32_t ia, uint32_t ib) {
-                             if (proxies_[ib].trigger) return;
-                             AddCandidate(ia, ib);
-                         });
+        ForEachCandidate([](const Proxy& p) { return p.body != nullptr; },
+                         [&](uint32_t ia, uint32_t ib) { AddCandidate(ia, ib); });
         std::sort(candidates_.begin(), candidates_.end());
+    }
+
+    // Solid against solid, at least one moving. True if anything was pushed.
+    bool SeparateSolids() {
+        bool pushed = false;
         for (const Candidate& k : candidates_) {
             Proxy& a = proxies_[k.a];
             Proxy& b = proxies_[k.b];
+            if (a.trigger || b.trigger || (!a.dynamic && !b.dynamic)) continue;
             const float ia = InverseMass(a), ib = InverseMass(b);
             if (ia + ib <= 0) continue;
             if (!a.aabb.Intersects(b.aabb) || !a.box.Overlaps(b.box)) continue;
@@ -715,6 +719,7 @@ private:
             const float sa = ia / (ia + ib), sb = ib / (ia + ib);
             if (ia > 0) Shift(a.body, MaskPosition(n * (-depth * sa), a.body->constraints));
             if (ib > 0) Shift(b.body, MaskPosition(n * (depth * sb), b.body->constraints));
+            pushed = true;
             // Take away the closing speed along the normal, shared by mass (no bounce).
             const Vector3 va = ia > 0 ? a.body->velocity : Vector3{};
             const Vector3 vb = ib > 0 ? b.body->velocity : Vector3{};
@@ -724,6 +729,7 @@ private:
             if (ia > 0) a.body->velocity = MaskPosition(a.body->velocity - n * (j * ia), a.body->constraints);
             if (ib > 0) b.body->velocity = MaskPosition(b.body->velocity + n * (j * ib), b.body->constraints);
         }
+        return pushed;
     }
     void AddCandidate(uint32_t ia, uint32_t ib) {
         const uint64_t sa = proxies_[ia].serial, sb = proxies_[ib].serial;
@@ -734,19 +740,14 @@ private:
     }
 
     void FindTriggerPairs() {
+        // In the candidates' order, which is the pairs' order.
         next_.clear();
-        ForEachCandidate([](const Proxy& p) { return p.body != nullptr; },
-                         [&](uint32_t ia, uint32_t ib) {
-                             const Proxy& a = proxies_[ia];
-                             const Proxy& b = proxies_[ib];
-                             if (!a.trigger && !b.trigger) return;
-                             if (!a.box.Overlaps(b.box)) return;
-                             const bool aFirst = a.serial < b.serial;
-                             const Proxy& lo = aFirst ? a : b;
-                             const Proxy& hi = aFirst ? b : a;
-                             next_.push_back(Pair{lo.serial, hi.serial, lo.collider, hi.collider});
-                         });
-        std::sort(next_.begin(), next_.end());
+        for (const Candidate& k : candidates_) {
+            const Proxy& a = proxies_[k.a];
+            const Proxy& b = proxies_[k.b];
+            if ((!a.trigger && !b.trigger) || !a.box.Overlaps(b.box)) continue;
+            next_.push_back(Pair{k.ka, k.kb, a.collider, b.collider});
+        }
 
         // Ended pairs get an exit while both colliders live (a hidden partner still
         // counts); a destroyed partner ends its pairs silently.
