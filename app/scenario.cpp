@@ -193,11 +193,6 @@ bool ScenarioRun::Restart() {
     return true;
 }
 
-std::string ScenarioCommand::Expected() const {
-    const std::string_view args = SplitWord(usage).second;
-    return args.empty() ? "expected nothing after " + name : "expected " + std::string(args);
-}
-
 bool ScenarioCommands::Add(std::string usage, ScenarioHandler handler, ScenarioCommand::Setup setup) {
     std::string name(SplitWord(usage).first);
     if (name.empty() || Find(name)) return false;
@@ -592,8 +587,10 @@ ScenarioResult PrintPrefs(ScenarioRun& run, std::string_view args) {
     std::vector<const PrefMap::value_type*> sorted;
     for (const auto& entry : run.engine().Prefs().All()) sorted.push_back(&entry);
     std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    // Escaped, so a text holding a line break still lists as one line.
     for (const auto* e : sorted)
-        run.out() << e->first << ' ' << KindName(e->second.kind) << ' ' << ValueText(e->second) << '\n';
+        run.out() << Excerpt(e->first, std::string::npos) << ' ' << KindName(e->second.kind) << ' '
+                  << Excerpt(ValueText(e->second), std::string::npos) << '\n';
     run.out().flush();
     return std::nullopt;
 }

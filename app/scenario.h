@@ -103,9 +103,6 @@ struct ScenarioCommand {
     std::string usage;  // "drag PATH VALUE": the name, then its arguments
     ScenarioHandler handler;
     Setup setup = Setup::NeedsGame;
-
-    // "expected PATH VALUE": for a line whose arguments do not fit the usage.
-    std::string Expected() const;
 };
 
 class ScenarioCommands {
