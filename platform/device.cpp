@@ -18,11 +18,7 @@ struct DeviceState {
     Event<bool> focusChanged, pauseChanged;
 };
 
-DeviceState& Device() {
-    Engine* e = Engine::Current();
-    if (!e) FailEmptyRef("no engine is running");
-    return e->GetOrAddService<DeviceState>();
-}
+DeviceState& Device() { return PerEngine<DeviceState>(); }
 
 void Change(bool& flag, bool value, Event<bool>& changed) {
     if (flag == value) return;
