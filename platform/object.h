@@ -67,6 +67,9 @@ public:
     Ref(const Ref<U>& o) : id_(o.Id()) {}
 
     T* get() const { return static_cast<T*>(ObjectRegistry::Resolve(id_)); }
+    // There is no object to hand back for an empty handle and the caller uses it at
+    // once, so this stays on the fatal path: test the handle, or use get(), wherever
+    // the target may be gone.
     T* operator->() const {
         T* p = get();
         if (!p) Fatal("dereferenced an empty or destroyed reference");
