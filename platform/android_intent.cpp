@@ -1,6 +1,6 @@
 #include "platform/android_intent.h"
 
-#include "platform/engine.h"
+#include "platform/per_engine.h"
 #include "platform/log.h"
 
 namespace engine {

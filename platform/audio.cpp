@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine.h"
+#include "per_engine.h"
 #include "log.h"
 #include "time.h"
 

@@ -1,6 +1,6 @@
 #include "device.h"
 
-#include "engine.h"
+#include "per_engine.h"
 
 namespace engine {
 

@@ -184,17 +184,4 @@ private:
 // The running engine; stopping the game through Fatal when none is running.
 Engine& RunningEngine();
 
-// The running engine's own T, made on first use: the state behind the static
-// facades (audio, device, render ...), so nothing outlives its engine.
-template <class T>
-T& PerEngine() {
-    return RunningEngine().GetOrAddService<T>();
-}
-// The same, or null when no engine is running (for facades that may be called before one).
-template <class T>
-T* PerEngineIfRunning() {
-    Engine* e = Engine::Current();
-    return e ? &e->GetOrAddService<T>() : nullptr;
-}
-
 }  // namespace engine

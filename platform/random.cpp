@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "engine.h"
+#include "per_engine.h"
 
 namespace engine {
 

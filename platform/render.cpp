@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine.h"
+#include "per_engine.h"
 
 namespace engine {
 
