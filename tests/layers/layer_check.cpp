@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -45,20 +46,15 @@ std::string Broken(std::string_view from, std::string_view to, const fs::path& f
 }
 
 // The folder under `root` that a quoted include names: beside the including file
-// first, then from the root (as the build's include path does).
+// first, then from the root (as the build's include path does). A file that does
+// not exist yet is placed by its spelling.
 std::string TargetFolder(const fs::path& root, const fs::path& file, const std::string& inc, fs::path& resolved) {
-    for (const fs::path& base : {file.parent_path(), root}) {
-        fs::path p = (base / inc).lexically_normal();
-        if (!fs::exists(p)) continue;
-        fs::path rel = p.lexically_relative(root);
-        resolved = rel;
-        if (rel.empty() || *rel.begin() == "..") return {};
-        return rel.begin()->string();
-    }
-    // Not found: read the first part of the path as a folder of the root.
-    fs::path rel = fs::path(inc).lexically_normal();
-    resolved = rel;
-    return std::distance(rel.begin(), rel.end()) > 1 ? rel.begin()->string() : std::string{};
+    const fs::path beside = (file.parent_path() / inc).lexically_normal();
+    const fs::path fromRoot = (root / inc).lexically_normal();
+    fs::path p = fs::exists(beside) ? beside : fs::exists(fromRoot) ? fromRoot : inc.starts_with(".") ? beside : fromRoot;
+    resolved = p.lexically_relative(root);
+    if (resolved.empty() || *resolved.begin() == ".." || std::distance(resolved.begin(), resolved.end()) < 2) return {};
+    return resolved.begin()->string();
 }
 
 }  // namespace
@@ -69,7 +65,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = fs::weakly_canonical(argv[1]);
-    int broken = 0, files = 0;
+    std::vector<std::string> found;
+    int files = 0;
     for (std::string_view folder : kChecked) {
         const fs::path dir = root / folder;
         if (!fs::is_directory(dir)) continue;
@@ -92,9 +89,8 @@ int main(int argc, char** argv) {
                 const std::string to = TargetFolder(root, file, line.substr(open + 1, close - open - 1), resolved);
                 const std::string why = Broken(folder, to, resolved);
                 if (why.empty()) continue;
-                ++broken;
-                std::printf("%s:%d: includes %s: %s\n", file.lexically_relative(root).c_str(), n, resolved.c_str(),
-                            why.c_str());
+                found.push_back(file.lexically_relative(root).string() + ":" + std::to_string(n) + ": includes " +
+                                resolved.string() + ": " + why);
             }
         }
     }
@@ -102,6 +98,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "layer_check: no source files under %s\n", root.c_str());
         return 2;
     }
-    if (broken) std::printf("%d include(s) break the layers\n", broken);
-    return broken ? 1 : 0;
+    // Sorted, so the report reads the same whatever order the folders are walked in.
+    std::sort(found.begin(), found.end());
+    for (const std::string& f : found) std::printf("%s\n", f.c_str());
+    if (!found.empty()) std::printf("%zu include(s) break the layers\n", found.size());
+    return found.empty() ? 0 : 1;
 }
