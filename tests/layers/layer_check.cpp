@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::array<std::string_view, 9> kChecked = {"platform", "gameplay", "menus", "world", "ads",
-                                                       "services", "scenes",   "host",  "app"};
+                                                      "services", "scenes",   "host",  "app"};
 constexpr std::array<std::string_view, 5> kGame = {"gameplay", "menus", "world", "ads", "services"};
 // The scene flow of menus/, which gameplay may use: the flags object, the switcher
 // and the saved-progress keys.
@@ -51,7 +51,10 @@ std::string Broken(std::string_view from, std::string_view to, const fs::path& f
 std::string TargetFolder(const fs::path& root, const fs::path& file, const std::string& inc, fs::path& resolved) {
     const fs::path beside = (file.parent_path() / inc).lexically_normal();
     const fs::path fromRoot = (root / inc).lexically_normal();
-    fs::path p = fs::exists(beside) ? beside : fs::exists(fromRoot) ? fromRoot : inc.starts_with(".") ? beside : fromRoot;
+    fs::path p = fs::exists(beside)     ? beside
+                 : fs::exists(fromRoot) ? fromRoot
+                 : inc.starts_with(".") ? beside
+                                        : fromRoot;
     resolved = p.lexically_relative(root);
     if (resolved.empty() || *resolved.begin() == ".." || std::distance(resolved.begin(), resolved.end()) < 2) return {};
     return resolved.begin()->string();

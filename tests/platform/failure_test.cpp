@@ -79,8 +79,18 @@ TEST(Fatal, EachUnrecoverableStateReachesTheHandlerWithItsMessage) {
     const FatalCase cases[] = {
         {"no engine", [] { GameObject::Create("lost"); }, "no engine is running"},
         {"no engine for a facade", [] { AudioListener::SetVolume(0.5f); }, "no engine is running"},
-        {"second engine", [] { Harness a; Harness b; }, "only one engine may run at a time"},
-        {"empty reference", [] { Harness h; Ref<GameObject> r; r->SetActive(true); },
+        {"second engine",
+         [] {
+             Harness a;
+             Harness b;
+         },
+         "only one engine may run at a time"},
+        {"empty reference",
+         [] {
+             Harness h;
+             Ref<GameObject> r;
+             r->SetActive(true);
+         },
          "dereferenced an empty or destroyed reference"},
         {"destroyed reference",
          [] {
@@ -92,14 +102,17 @@ TEST(Fatal, EachUnrecoverableStateReachesTheHandlerWithItsMessage) {
          "dereferenced an empty or destroyed reference"},
     };
     for (const auto& c : cases) EXPECT_EQ(FatalMessageOf(c.act), c.message) << c.name;
-    // A second engine after the fatal path: the first one is gone with its scope.
+    // Unwinding left no engine behind: a new one starts.
     Harness after;
     EXPECT_EQ(Engine::Current(), &after.engine());
 }
 
 TEST(Fatal, SettingAHandlerReturnsThePreviousOne) {
     std::string seen;
-    FatalHandler defaultHandler = SetFatalHandler([&](std::string_view w) { seen = "host: " + std::string(w); throw Stopped("host"); });
+    FatalHandler defaultHandler = SetFatalHandler([&](std::string_view w) {
+        seen = "host: " + std::string(w);
+        throw Stopped("host");
+    });
     FatalHandler hostHandler = SetFatalHandler([](std::string_view) { throw Stopped("test"); });
     EXPECT_THROW(Fatal("x"), Stopped);
     EXPECT_EQ(seen, "");
@@ -116,7 +129,8 @@ TEST(FatalDeathTest, ByDefaultTheMessageIsPrintedAndTheProcessStops) {
 TEST(FatalDeathTest, AHandlerThatReturnsStillStopsTheProcess) {
     EXPECT_DEATH(
         {
-            SetFatalHandler([](std::string_view what) { std::fprintf(stderr, "host saw: %.*s\n", int(what.size()), what.data()); });
+            SetFatalHandler(
+                [](std::string_view what) { std::fprintf(stderr, "host saw: %.*s\n", int(what.size()), what.data()); });
             Fatal("lost");
         },
         "host saw: lost");
@@ -131,8 +145,7 @@ TEST(Failure, AChildIndexOutOfRangeIsLoggedAndReadsEmpty) {
     for (int i : {-1, 2, 40}) {
         Debug::Clear();
         EXPECT_EQ(route->transform().GetChild(i), nullptr) << i;
-        EXPECT_TRUE(Debug::Contains("child index " + std::to_string(i) + " out of range on 'Route' (2 children)"))
-            << i;
+        EXPECT_TRUE(Debug::Contains("child index " + std::to_string(i) + " out of range on 'Route' (2 children)")) << i;
         ASSERT_FALSE(Debug::Entries().empty());
         EXPECT_EQ(Debug::Entries().back().level, LogLevel::Error);
     }
