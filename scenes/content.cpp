@@ -9,7 +9,19 @@ namespace scenes {
 
 using nlohmann::json;
 
-std::filesystem::path DefaultContentDir() { return BUSGAME_CONTENT_DIR; }
+// Beside the executable first: the build tree links content/ there, and a web build
+// mounts it at the same place (its working folder, as it has no executable path).
+// Then an install prefix: <prefix>/bin/busgame reads <prefix>/share/busgame/content.
+std::filesystem::path DefaultContentDir() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    if (ec || dir.empty()) dir = fs::current_path(ec);
+    const fs::path besideExe = dir / "content";
+    for (const fs::path& c : {besideExe, dir / ".." / "share" / "busgame" / "content"})
+        if (fs::is_directory(c, ec)) return c.lexically_normal();
+    return besideExe;  // named in the error when nothing is found
+}
 
 namespace {
 

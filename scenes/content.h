@@ -85,7 +85,7 @@ struct Content {
     MenusData menus;
 };
 
-// The folder the build was made from, unless the command line names another.
+// Content beside the executable, else in its install prefix; --content-dir overrides it.
 std::filesystem::path DefaultContentDir();
 // Reads and checks every file; on failure returns false with a message naming the file.
 bool LoadContent(const std::filesystem::path& dir, Content& out, std::string& error);
