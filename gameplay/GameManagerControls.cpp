@@ -2,10 +2,11 @@
 #include "gameplay/CarCollisionController.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/carRigidBody.h"
-#include "platform/prefs.h"
+#include "menus/SavedProgress.h"
 #include "platform/time.h"
 
 using namespace engine;
+using namespace SavedProgress;
 
 void GameManager::onPauseButtonClick() { StartCoroutine(PauseSequence()); }
 
@@ -26,9 +27,7 @@ void GameManager::onResumeButtonClick() {
     ShowInter("Resume");
 }
 
-void GameManager::playHorn() {
-    if (AudioSource* s = horn.get()) s->Play();
-}
+void GameManager::playHorn() { Play(horn); }
 void GameManager::stopHorn() {
     if (AudioSource* s = horn.get()) s->Stop();
 }
@@ -63,9 +62,7 @@ void GameManager::TurnOnAndOffHeadLights() {
     }
 }
 
-void GameManager::Pressurebrakesplay() {
-    if (AudioSource* s = PressureBrakes.get()) s->Play();
-}
+void GameManager::Pressurebrakesplay() { Play(PressureBrakes); }
 
 void GameManager::RadioButtonOn() {
     if (GameObject* m = GameObject::FindWithTag("Background Music"))
@@ -77,17 +74,15 @@ void GameManager::RadioButtonOff() {
 }
 
 void GameManager::Sound(float i) {
-    PlayerPrefs::SetFloat("volume", i);
+    Volume.Set(i);
     AudioListener::SetVolume(i);
 }
 
-void GameManager::playButtonClickSound() {
-    if (AudioSource* s = buttonClickSound.get()) s->Play();
-}
+void GameManager::playButtonClickSound() { Play(buttonClickSound); }
 
 void GameManager::RefillBtnClick() {
-    if (carRigidBody::G90 && PlayerPrefs::GetInt("TotalCash") >= carRigidBody::CashToPay) {
-        PlayerPrefs::SetInt("TotalCash", PlayerPrefs::GetInt("TotalCash") - carRigidBody::CashToPay);
+    // Paid only once the refill has a price (G90); without the coins, the offers.
+    if (carRigidBody::G90 && SpendCoins(carRigidBody::CashToPay)) {
         CarCollisionController::fuelchk = true;
         // The gauge fills from what is left in the tank, not from an old level.
         if (CarCollisionController* ccc = CarCollisionController::Instance.get())

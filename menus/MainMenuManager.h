@@ -14,6 +14,10 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 
+namespace SavedProgress {
+class IntKey;
+}
+
 class MainMenuManager : public engine::Component {
 public:
     ENGINE_COMPONENT(MainMenuManager)
@@ -90,7 +94,7 @@ public:
 
 private:
     static void PlayOutroThenHide(const GO& panel);
-    void SocialGift(const char* flagKey);
+    void SocialGift(const SavedProgress::IntKey& flag);
     void ShowAvatar();
     engine::Coroutine RefreshGiftsLater();
     engine::Coroutine CloseSettings();

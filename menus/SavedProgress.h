@@ -1,0 +1,226 @@
+#pragma once
+// Saved progress: every key the game keeps in the stored settings, declared once
+// with its kind, the value a read gives while it is absent, and what it means.
+// Code reads and writes through these declarations, never through key text, so a
+// misspelled key does not compile. The menus write most keys and the level reads
+// them back; nothing caches a value between screens.
+//
+// Keys that come in families (one per bus, one per weather) are built from an
+// index by a helper that checks it: an index that names no key (a damaged store,
+// a scene with more entries than there are keys) gives a key that reads its
+// default and drops writes with a logged error.
+//
+// The coin balance changes only through EarnCoins and SpendCoins below.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/prefs.h"
+#include "platform/ui.h"
+
+namespace SavedProgress {
+
+using Kind = engine::PrefValue::Kind;
+
+// One stored integer.
+class IntKey {
+public:
+    static constexpr Kind kind = Kind::Int;
+    constexpr IntKey(std::string_view name, int32_t absent, std::string_view note)
+        : name_(name), absent_(absent), note_(note) {}
+
+    constexpr std::string_view name() const { return name_; }
+    constexpr int32_t absent() const { return absent_; }
+    constexpr std::string_view note() const { return note_; }
+
+    int32_t Get() const { return Get(absent_); }
+    // With the reader's own default in place of the declared one.
+    int32_t Get(int32_t whenAbsent) const;
+    void Set(int32_t value) const;
+    bool Present() const;
+
+private:
+    std::string_view name_;
+    int32_t absent_;
+    std::string_view note_;
+};
+
+// One stored real.
+class FloatKey {
+public:
+    static constexpr Kind kind = Kind::Float;
+    constexpr FloatKey(std::string_view name, float absent, std::string_view note)
+        : name_(name), absent_(absent), note_(note) {}
+
+    constexpr std::string_view name() const { return name_; }
+    constexpr float absent() const { return absent_; }
+    constexpr std::string_view note() const { return note_; }
+
+    float Get() const;
+    void Set(float value) const;
+
+private:
+    std::string_view name_;
+    float absent_;
+    std::string_view note_;
+};
+
+// One stored text.
+class TextKey {
+public:
+    static constexpr Kind kind = Kind::Text;
+    constexpr TextKey(std::string_view name, std::string_view absent, std::string_view note)
+        : name_(name), absent_(absent), note_(note) {}
+
+    constexpr std::string_view name() const { return name_; }
+    constexpr std::string_view absent() const { return absent_; }
+    constexpr std::string_view note() const { return note_; }
+
+    std::string Get() const { return Get(absent_); }
+    // With the reader's own default in place of the declared one.
+    std::string Get(std::string_view whenAbsent) const;
+    void Set(std::string_view value) const;
+
+private:
+    std::string_view name_;
+    std::string_view absent_;
+    std::string_view note_;
+};
+
+// ---- Coins and unlocks ----
+
+inline constexpr IntKey TotalCash{"TotalCash", 0,
+                                  "The coin balance; 500 on the first run. Never lowered below 0 by a purchase."};
+inline constexpr IntKey NightMode{"NightMode", 0, "1 = the night weather is unlocked (bought or earned)."};
+
+// "Bus0Purchased" to "Bus6Purchased": 1 = the garage's bus with that index is unlocked.
+inline constexpr int kBusKeys = 7;
+inline constexpr IntKey BusPurchasedKeys[kBusKeys] = {
+    {"Bus0Purchased", 0, "1 = bus 0 is unlocked; the garage sets it each time it opens."},
+    {"Bus1Purchased", 0, "1 = bus 1 is unlocked (bought or unlocked for an advert)."},
+    {"Bus2Purchased", 0, "1 = bus 2 is unlocked (bought or unlocked for an advert)."},
+    {"Bus3Purchased", 0, "1 = bus 3 is unlocked (bought or unlocked for an advert)."},
+    {"Bus4Purchased", 0, "1 = bus 4 is unlocked; nothing writes it."},
+    {"Bus5Purchased", 0, "1 = bus 5 is unlocked; nothing writes it."},
+    {"Bus6Purchased", 0, "1 = bus 6 is unlocked; nothing writes it."},
+};
+const IntKey& BusPurchased(int bus);
+
+// ---- Progress ----
+
+// One counter per weather (0 day, 1 autumn, 2 snow, 3 night): how many of its ten
+// levels have been completed in order, 0 to 10.
+inline constexpr int kModeKeys = 4;
+inline constexpr IntKey ModeLevelsCompletedKeys[kModeKeys] = {
+    {"DayLevelsCompleted", 0, "Day levels completed in order, 0 to 10."},
+    {"AutumnLevelsCompleted", 0, "Autumn levels completed in order, 0 to 10."},
+    {"SnowLevelsCompleted", 0, "Snow levels completed in order, 0 to 10."},
+    {"NightLevelsCompleted", 0, "Night levels completed in order, 0 to 10."},
+};
+const IntKey& ModeLevelsCompleted(int mode);
+inline constexpr IntKey LevelsCompleted{"LevelsCompleted", 0, "The sum of the four weather counters."};
+
+// ---- Choices the menus hand to the level ----
+
+inline constexpr IntKey ModeToPlay{"ModeToPlay", 0, "The weather of the next level: 0 day, 1 autumn, 2 snow, 3 night."};
+inline constexpr IntKey LevelToPlay{"LevelToPlay", 0, "The level to play, 0 to 39; weather m owns 10m to 10m+9."};
+inline constexpr IntKey BusToPlay{"BusToPlay", 0, "The bus shown in the garage; 0 each time the garage opens."};
+inline constexpr IntKey BusToPlayInGame{"BusToPlayInGame", 0, "The bus driven in the level; Play copies BusToPlay."};
+
+// ---- Controls and sound ----
+
+inline constexpr IntKey SteeringModeToPlay{"SteeringModeToPlay", 0, "1 = steering wheel, 0 = arrow buttons."};
+inline constexpr IntKey DriveModeToPlay{"DriveModeToPlay", 0, "Drive side: 0 = left, 1 = right."};
+inline constexpr FloatKey Volume{"volume", 0.0f, "Master volume, 0 to 1; 1 after the main menu's first start."};
+inline constexpr IntKey Started{"start", 0, "1 once the main menu has applied its first-start defaults."};
+inline constexpr IntKey Music{"Music", 0, "The main menu's sound switch, 1 on and 0 off; nothing reads it."};
+
+// ---- Profile and avatar ----
+
+inline constexpr IntKey FirstTime{"FirstTime", 0, "1 once the avatar screen has run its first-start step."};
+inline constexpr IntKey Avatarr{"Avatarr", 0, "The chosen avatar, 1 to 4; 0 = none chosen."};
+inline constexpr TextKey NameAvatar{"NameAvatar", "", "The name typed on the avatar screen; nothing reads it."};
+inline constexpr IntKey ProfileDone{"ProfileDone", 0, "1 once the first profile page has been saved."};
+inline constexpr TextKey ProfileName{"ProfileName", "", "The player's name."};
+inline constexpr TextKey ProfileAge{"ProfileAge", "", "The player's age as typed."};
+inline constexpr IntKey PlayerGender{"PlayerGender", 0,
+                                     "0 or 1, the chosen gender option; absent = none chosen (tested for presence)."};
+inline constexpr IntKey PlayerIcon{"PlayerIcon", 0, "Index of the chosen player picture."};
+inline constexpr IntKey Country{"Country", 0, "Index of the chosen country flag."};
+
+// ---- One-time gifts, hints and prompts ----
+
+// 1 = the one-time gift of 100 coins for that social button has been paid; shared by
+// every screen that shows the button.
+inline constexpr IntKey CoinsGivenOnFaceBookClick{"CoinsGivenOnFaceBookClick", 0, "1 = the Facebook gift is paid."};
+inline constexpr IntKey CoinsGivenOnTwitterClick{"CoinsGivenOnTwitterClick", 0, "1 = the Twitter gift is paid."};
+inline constexpr IntKey CoinsGivenOnShareClick{"CoinsGivenOnShareClick", 0, "1 = the share gift is paid."};
+inline constexpr IntKey CoinsGivenOnYoutubeClick{"CoinsGivenOnYoutubeClick", 0, "1 = the YouTube gift is paid."};
+inline constexpr IntKey RateUsButtonClicked{"RateUsButtonClicked", 0, "1 = the player accepted the rating prompt."};
+inline constexpr IntKey StartButtonHand{"StartButtonHand", 0,
+                                        "Level starts that showed the start button's hint; shown while at most 2."};
+inline constexpr IntKey RewardedIndex{"RewardedIndex", 0, "The reward number of the last reward-button press."};
+
+// ---- Garage bookkeeping, kept but read by nothing ----
+
+inline constexpr IntKey Gerage{"Gerage", 0, "1 while the garage is open with no purchase panel pending."};
+inline constexpr IntKey UserDidNotClickAnyButtonOnOfferPanel{"UserDidNotClickAnyButtonOnOfferPanel", 0,
+                                                              "0 when the garage opens; 1 after an offer button."};
+
+// ---- Every key, for listings and checks ----
+
+struct KeyInfo {
+    std::string_view name;
+    Kind kind;
+    int32_t absentInt = 0;
+    float absentFloat = 0;
+    std::string_view absentText;
+    std::string_view note;
+};
+// Every declared key once, in the order above. A new key goes here too.
+std::span<const KeyInfo> All();
+
+// ---- Coins ----
+
+// Adds `coins` to the balance. The balance stops at the largest integer rather
+// than wrapping round to a negative one.
+void EarnCoins(int32_t coins);
+// Pays `price` if the balance covers it and says so; otherwise refuses without
+// touching the balance. A negative price costs nothing.
+bool SpendCoins(int32_t price);
+
+// ---- The control choices as the settings screens show them ----
+
+// The level, the main menu and the controls panel each show the two control
+// choices as radio pairs under the same marker names; a press writes the key and
+// marks the pair. `Screen` is the component that holds the markers.
+template <class Screen>
+void ChooseSteering(const Screen& s, int steering) {
+    SteeringModeToPlay.Set(steering);
+    const engine::RadioOption wheel{s.selectedSteering, s.unSelectedSteering};
+    const engine::RadioOption arrows{s.selectedArrows, s.UnselectedArrows};
+    if (steering == 1) engine::ChooseRadio(wheel, arrows);
+    else engine::ChooseRadio(arrows, wheel);
+}
+
+template <class Screen>
+void ChooseDriveSide(const Screen& s, int side) {
+    DriveModeToPlay.Set(side);
+    const engine::RadioOption left{s.selectedLeftDrivePanel, s.unselectedLeftDrivePanel};
+    const engine::RadioOption right{s.selectedRightDrivePanel, s.unselectedRightDrivePanel};
+    if (side == 1) engine::ChooseRadio(right, left);
+    else engine::ChooseRadio(left, right);
+}
+
+// Marks both pairs from the stored choices; a value other than 0 and 1 (a damaged
+// store) leaves its pair as it is.
+template <class Screen>
+void ShowStoredControls(const Screen& s) {
+    const int side = DriveModeToPlay.Get();
+    if (side == 0 || side == 1) ChooseDriveSide(s, side);
+    const int steering = SteeringModeToPlay.Get();
+    if (steering == 0 || steering == 1) ChooseSteering(s, steering);
+}
+
+}  // namespace SavedProgress
