@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "menus/SavedProgress.h"
 #include "platform/audio.h"
 #include "platform/coroutine.h"
 #include "platform/object.h"
 #include "platform/orbit_camera.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
-
-namespace SavedProgress {
-class IntKey;
-}
 
 class MainMenuManager : public engine::Component {
 public:

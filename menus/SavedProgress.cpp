@@ -6,8 +6,6 @@
 
 #include "platform/log.h"
 
-using engine::PlayerPrefs;
-
 namespace SavedProgress {
 
 namespace {
@@ -15,12 +13,6 @@ namespace {
 // What a family helper hands out for an index that names no key: reads give the
 // default, writes are dropped.
 constexpr IntKey kNoKey{"", 0, "no such key"};
-
-bool Usable(std::string_view name) {
-    if (!name.empty()) return true;
-    engine::Debug::LogError("A write to a stored key that does not exist was dropped");
-    return false;
-}
 
 const IntKey& FromFamily(std::span<const IntKey> family, int index, const char* what) {
     if (index >= 0 && static_cast<size_t>(index) < family.size()) return family[static_cast<size_t>(index)];
@@ -78,19 +70,11 @@ constexpr auto kAll = std::to_array<KeyInfo>({
 
 }  // namespace
 
-int32_t IntKey::Get(int32_t whenAbsent) const {
-    return name_.empty() ? whenAbsent : PlayerPrefs::GetInt(name_, whenAbsent);
+bool Writable(std::string_view name) {
+    if (!name.empty()) return true;
+    engine::Debug::LogError("A write to a stored key that does not exist was dropped");
+    return false;
 }
-void IntKey::Set(int32_t value) const {
-    if (Usable(name_)) PlayerPrefs::SetInt(name_, value);
-}
-bool IntKey::Present() const { return !name_.empty() && PlayerPrefs::HasKey(name_); }
-
-float FloatKey::Get() const { return PlayerPrefs::GetFloat(name_, absent_); }
-void FloatKey::Set(float value) const { PlayerPrefs::SetFloat(name_, value); }
-
-std::string TextKey::Get(std::string_view whenAbsent) const { return PlayerPrefs::GetString(name_, whenAbsent); }
-void TextKey::Set(std::string_view value) const { PlayerPrefs::SetString(name_, value); }
 
 const IntKey& BusPurchased(int bus) { return FromFamily(BusPurchasedKeys, bus, "bus"); }
 const IntKey& ModeLevelsCompleted(int mode) { return FromFamily(ModeLevelsCompletedKeys, mode, "weather"); }
@@ -109,6 +93,12 @@ bool SpendCoins(int32_t price) {
     if (cash < price) return false;
     TotalCash.Set(cash - price);
     return true;
+}
+
+void ChooseControl(const IntKey& key, int value, engine::RadioOption whenZero, engine::RadioOption whenOne) {
+    key.Set(value);
+    if (value == 1) engine::ChooseRadio(whenOne, whenZero);
+    else engine::ChooseRadio(whenZero, whenOne);
 }
 
 }  // namespace SavedProgress

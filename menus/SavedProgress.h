@@ -23,70 +23,49 @@ namespace SavedProgress {
 
 using Kind = engine::PrefValue::Kind;
 
-// One stored integer.
-class IntKey {
+// Drops a write to the key a family helper hands out for an index that names none.
+bool Writable(std::string_view name);
+
+// One stored value of one kind: `Value` is what a read gives, `Absent` the type of
+// the declared default (a text default is a view, so keys stay compile-time data).
+template <class Value, class Absent, Kind K>
+class StoredKey {
 public:
-    static constexpr Kind kind = Kind::Int;
-    constexpr IntKey(std::string_view name, int32_t absent, std::string_view note)
+    static constexpr Kind kind = K;
+    constexpr StoredKey(std::string_view name, Absent absent, std::string_view note)
         : name_(name), absent_(absent), note_(note) {}
 
     constexpr std::string_view name() const { return name_; }
-    constexpr int32_t absent() const { return absent_; }
+    constexpr Absent absent() const { return absent_; }
     constexpr std::string_view note() const { return note_; }
 
-    int32_t Get() const { return Get(absent_); }
+    Value Get() const { return Get(absent_); }
     // With the reader's own default in place of the declared one.
-    int32_t Get(int32_t whenAbsent) const;
-    void Set(int32_t value) const;
-    bool Present() const;
+    Value Get(Absent whenAbsent) const {
+        using engine::PlayerPrefs;
+        if (name_.empty()) return Value(whenAbsent);
+        if constexpr (K == Kind::Int) return PlayerPrefs::GetInt(name_, whenAbsent);
+        else if constexpr (K == Kind::Float) return PlayerPrefs::GetFloat(name_, whenAbsent);
+        else return PlayerPrefs::GetString(name_, whenAbsent);
+    }
+    void Set(Absent value) const {
+        using engine::PlayerPrefs;
+        if (!Writable(name_)) return;
+        if constexpr (K == Kind::Int) PlayerPrefs::SetInt(name_, value);
+        else if constexpr (K == Kind::Float) PlayerPrefs::SetFloat(name_, value);
+        else PlayerPrefs::SetString(name_, value);
+    }
+    bool Present() const { return !name_.empty() && engine::PlayerPrefs::HasKey(name_); }
 
 private:
     std::string_view name_;
-    int32_t absent_;
+    Absent absent_;
     std::string_view note_;
 };
 
-// One stored real.
-class FloatKey {
-public:
-    static constexpr Kind kind = Kind::Float;
-    constexpr FloatKey(std::string_view name, float absent, std::string_view note)
-        : name_(name), absent_(absent), note_(note) {}
-
-    constexpr std::string_view name() const { return name_; }
-    constexpr float absent() const { return absent_; }
-    constexpr std::string_view note() const { return note_; }
-
-    float Get() const;
-    void Set(float value) const;
-
-private:
-    std::string_view name_;
-    float absent_;
-    std::string_view note_;
-};
-
-// One stored text.
-class TextKey {
-public:
-    static constexpr Kind kind = Kind::Text;
-    constexpr TextKey(std::string_view name, std::string_view absent, std::string_view note)
-        : name_(name), absent_(absent), note_(note) {}
-
-    constexpr std::string_view name() const { return name_; }
-    constexpr std::string_view absent() const { return absent_; }
-    constexpr std::string_view note() const { return note_; }
-
-    std::string Get() const { return Get(absent_); }
-    // With the reader's own default in place of the declared one.
-    std::string Get(std::string_view whenAbsent) const;
-    void Set(std::string_view value) const;
-
-private:
-    std::string_view name_;
-    std::string_view absent_;
-    std::string_view note_;
-};
+using IntKey = StoredKey<int32_t, int32_t, Kind::Int>;
+using FloatKey = StoredKey<float, float, Kind::Float>;
+using TextKey = StoredKey<std::string, std::string_view, Kind::Text>;
 
 // ---- Coins and unlocks ----
 
@@ -195,22 +174,20 @@ bool SpendCoins(int32_t price);
 // The level, the main menu and the controls panel each show the two control
 // choices as radio pairs under the same marker names; a press writes the key and
 // marks the pair. `Screen` is the component that holds the markers.
+
+// Writes `value` (0 or 1) into `key` and marks the option of that value as chosen.
+void ChooseControl(const IntKey& key, int value, engine::RadioOption whenZero, engine::RadioOption whenOne);
+
 template <class Screen>
 void ChooseSteering(const Screen& s, int steering) {
-    SteeringModeToPlay.Set(steering);
-    const engine::RadioOption wheel{s.selectedSteering, s.unSelectedSteering};
-    const engine::RadioOption arrows{s.selectedArrows, s.UnselectedArrows};
-    if (steering == 1) engine::ChooseRadio(wheel, arrows);
-    else engine::ChooseRadio(arrows, wheel);
+    ChooseControl(SteeringModeToPlay, steering, {s.selectedArrows, s.UnselectedArrows},
+                  {s.selectedSteering, s.unSelectedSteering});
 }
 
 template <class Screen>
 void ChooseDriveSide(const Screen& s, int side) {
-    DriveModeToPlay.Set(side);
-    const engine::RadioOption left{s.selectedLeftDrivePanel, s.unselectedLeftDrivePanel};
-    const engine::RadioOption right{s.selectedRightDrivePanel, s.unselectedRightDrivePanel};
-    if (side == 1) engine::ChooseRadio(right, left);
-    else engine::ChooseRadio(left, right);
+    ChooseControl(DriveModeToPlay, side, {s.selectedLeftDrivePanel, s.unselectedLeftDrivePanel},
+                  {s.selectedRightDrivePanel, s.unselectedRightDrivePanel});
 }
 
 // Marks both pairs from the stored choices; a value other than 0 and 1 (a damaged
