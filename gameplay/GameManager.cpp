@@ -6,7 +6,6 @@
 
 #include "ads/AdsController.h"
 #include "ads/InterstitialGate.h"
-#include "gameplay/TimeManager.h"
 #include "menus/SavedProgress.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -59,10 +58,6 @@ VehicleController* GameManager::BusController() const {
 void GameManager::HoldBus(bool held) {
     if (Rigidbody* rb = BusBody()) rb->isKinematic = held;
     if (VehicleController* v = BusController()) v->canControl = !held;
-}
-
-void GameManager::SetTimer(bool running) {
-    if (TimeManager* t = TimeManager::instance.get()) t->istimerstart = running;
 }
 
 void GameManager::ShowInter(const std::string& remoteKey) { GatedInterstitial(remoteKey); }

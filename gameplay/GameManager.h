@@ -5,7 +5,7 @@
 // The class is split over four files:
 //   GameManager.cpp          the level's start, the weather, the music, the control
 //                            choices and layouts, the engine start; and the helpers
-//                            the other files share (indexes, bus, hold, timer, gate)
+//                            the other files share (indexes, bus, hold, gate)
 //   GameManagerRide.cpp      the pick-up and drop-off stops, passengers, objectives
 //   GameManagerLevelEnd.cpp  level complete and failed, extra life, rewards, progress,
 //                            the rating prompt
@@ -195,7 +195,6 @@ private:
     void HoldBus(bool held);
     void MultiplyRewards(int factor);
     void ShowPassengers(int level, bool on);
-    static void SetTimer(bool running);
     void ADnotShow();
     engine::Coroutine MusicLoop();
     engine::Coroutine ExhaustBurst();

@@ -1,6 +1,7 @@
 // The in-ride controls beside the pedals, and paying for fuel.
 #include "gameplay/CarCollisionController.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/TimeManager.h"
 #include "gameplay/carRigidBody.h"
 #include "menus/SavedProgress.h"
 #include "platform/time.h"
@@ -14,7 +15,7 @@ Coroutine GameManager::PauseSequence() {
     // The time scale stays as it is: traffic and running sequences go on.
     Show(pausePanel, true);
     HoldBus(true);
-    SetTimer(false);
+    TimeManager::SetRunning(false);
     ShowInter("Pause");
     co_await WaitSeconds{0.1};
 }
@@ -22,7 +23,7 @@ Coroutine GameManager::PauseSequence() {
 void GameManager::onResumeButtonClick() {
     Time::SetTimeScale(1);
     Show(pausePanel, false);
-    SetTimer(true);
+    TimeManager::SetRunning(true);
     HoldBus(false);
     ShowInter("Resume");
 }

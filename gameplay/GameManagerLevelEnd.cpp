@@ -36,7 +36,7 @@ Coroutine GameManager::CompleteSequence() {
     // The time left pays 20 coins a whole second, at once; the bus stops at the
     // finish and the finish camera takes over.
     carRigidBody::checkk = false;
-    SetTimer(false);
+    TimeManager::SetRunning(false);
     TimeManager* timer = TimeManager::instance.get();
     levelReward = static_cast<int>(timer ? timer->totalTime : 0.0f) * 20;
     SetText(levelRewardText, std::to_string(levelReward));
@@ -100,7 +100,7 @@ Coroutine GameManager::FailedSequence() {
     if (isLevelFailed) co_return;
     const auto bi = static_cast<size_t>(BusIndex());
     carRigidBody::checkk = false;
-    SetTimer(false);
+    TimeManager::SetRunning(false);
     HoldBus(true);
     stopCarSound();
     SetText(totalCashOnLevelFailedPanel, Cash());
@@ -122,7 +122,7 @@ void GameManager::showExtraLifePanelFunction() { StartCoroutine(ExtraLifeOffer()
 
 Coroutine GameManager::ExtraLifeOffer() {
     const auto bi = static_cast<size_t>(BusIndex());
-    SetTimer(false);
+    TimeManager::SetRunning(false);
     HoldBus(true);
     stopCarSound();
     Show(drivingControls, false);

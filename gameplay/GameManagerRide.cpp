@@ -1,5 +1,6 @@
 // The ride: the pick-up and drop-off stops, the passengers and the objective panels.
 #include "gameplay/GameManager.h"
+#include "gameplay/TimeManager.h"
 #include "gameplay/carRigidBody.h"
 #include "platform/minimap.h"
 #include "platform/time.h"
@@ -53,7 +54,7 @@ Coroutine GameManager::Boarding() {
     Show(LoadButton, false);
     Show(canvas, false);
     carRigidBody::checkk = false;
-    SetTimer(false);
+    TimeManager::SetRunning(false);
     stopCarSound();
     if (VehicleController* v = BusController()) v->audioType = VehicleAudioType::Off;
     SetText(firstTriggerObjectiveText, firstTriggerObjective[li]);
@@ -82,7 +83,7 @@ Coroutine GameManager::Boarding() {
     Show(drivingCamera, true);
     Time::SetTimeScale(1);
     Show(carAnimationCamera[bi], false);
-    SetTimer(true);
+    TimeManager::SetRunning(true);
     playCarSounds();
     HoldBus(false);
 }
@@ -96,7 +97,7 @@ Coroutine GameManager::DropOff() {
     // The Unload button goes as the Load button did; the clock stops for the stop.
     Show(UnloadButton, false);
     carRigidBody::checkk = false;
-    SetTimer(false);
+    TimeManager::SetRunning(false);
     SetText(secondTriggerObjectiveText, secondTriggerObjective[li]);
     stopCarSound();
     Show(secondTriggerCube[li], false);
@@ -150,7 +151,7 @@ void GameManager::CloseObjective(const GO& panel, std::function<void()> after) {
     Ref<GameObject> p = panel;
     auto done = [p, after = std::move(after)] {
         if (GameObject* o = p.get()) o->SetActive(false);
-        SetTimer(true);
+        TimeManager::SetRunning(true);
         if (after) after();
     };
     GameObject* o = panel.get();

@@ -18,6 +18,10 @@ void TimeManager::Awake() {
     if (!instance) instance = this;
 }
 
+void TimeManager::SetRunning(bool running) {
+    if (TimeManager* t = instance.get()) t->istimerstart = running;
+}
+
 void TimeManager::Start() {
     totalTime = static_cast<float>(Random::Range(180, 240));
     if (Image* g = TimeSlider.get()) g->SetFillAmount(1);

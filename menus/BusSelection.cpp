@@ -88,24 +88,17 @@ void BusSelection::ShowBus(int bus) {
     }
 }
 
-void BusSelection::onNextButtonClick() {
-    if (buses.empty()) return;
-    const int n = static_cast<int>(buses.size());
-    const int next = (ShownBus() + 1) % n;
-    BusToPlay.Set(next);
-    Debug::Log("Current Bus: " + std::to_string(next));
-    ShowBus(next);
-    busLocking();
-    busUnLocking();
-}
+void BusSelection::onNextButtonClick() { StepBus(1); }
+void BusSelection::onPreviousButtonClick() { StepBus(-1); }
 
-void BusSelection::onPreviousButtonClick() {
+// The arrows step through the list with wrap-around.
+void BusSelection::StepBus(int step) {
     if (buses.empty()) return;
     const int n = static_cast<int>(buses.size());
-    const int prev = (n + ShownBus() - 1) % n;
-    BusToPlay.Set(prev);
-    Debug::Log("Current Bus: " + std::to_string(prev));
-    ShowBus(prev);
+    const int bus = (n + ShownBus() + step) % n;
+    BusToPlay.Set(bus);
+    Debug::Log("Current Bus: " + std::to_string(bus));
+    ShowBus(bus);
     busLocking();
     busUnLocking();
 }

@@ -91,6 +91,7 @@ private:
     // "BusToPlay", checked against the list: a damaged store shows bus 0.
     int ShownBus() const;
     void ShowBus(int bus);
+    void StepBus(int step);  // +1 or -1
     void ShowBuyButton(int bus);  // -1: none
     void SetSliders();
     engine::Coroutine CloseUnSuccessfulPanel();
