@@ -10,7 +10,8 @@
 // a scene with more entries than there are keys) gives a key that reads its
 // default and drops writes with a logged error.
 //
-// The coin balance changes only through EarnCoins and SpendCoins below.
+// Coins earned and spent go through EarnCoins and SpendCoins below; only the
+// first-run grant sets the balance outright.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,7 +24,8 @@ namespace SavedProgress {
 
 using Kind = engine::PrefValue::Kind;
 
-// Drops a write to the key a family helper hands out for an index that names none.
+// False, with a logged error, for the nameless key a family helper hands out for an
+// index that names none: its writes are dropped.
 bool Writable(std::string_view name);
 
 // One stored value of one kind: `Value` is what a read gives, `Absent` the type of
