@@ -37,7 +37,7 @@ void CarCollisionController::OnTriggerEnter(Collider* other) {
     if (o->CompareTag("Fuelpump")) {
         if (carRigidBody::CurrentFuel <= 94) {
             if (carRigidBody* fuel = carRigidBody::Instance.get()) fuel->CashCalculation();
-            if (GameObject* p = FuelPannal.get()) p->SetActive(true);
+            Show(FuelPannal, true);
             TimeManager::SetRunning(false);
             if (Rigidbody* rb = BusBody()) rb->constraints = RigidbodyConstraints::FreezeAll;
         }
@@ -56,7 +56,7 @@ void CarCollisionController::OnTriggerExit(Collider* other) {
 }
 
 void CarCollisionController::pannalof() {
-    if (GameObject* p = FuelPannal.get()) p->SetActive(false);
+    Show(FuelPannal, false);
     TimeManager::SetRunning(true);
     if (Rigidbody* rb = BusBody()) rb->constraints = RigidbodyConstraints::None;
 }

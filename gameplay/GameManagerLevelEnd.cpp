@@ -53,7 +53,7 @@ Coroutine GameManager::CompleteSequence() {
     }
     HoldBus(true);
     stopCarSound();
-    if (AudioSource* s = moneyEarnedSound.get()) s->Play();
+    Play(moneyEarnedSound);
     Show(drivingControls, false);
     Show(completeMiniMap, false);
     Show(drivingCamera, false);

@@ -150,7 +150,7 @@ Coroutine GameManager::BoardingWalk() {
 void GameManager::CloseObjective(const GO& panel, std::function<void()> after) {
     Ref<GameObject> p = panel;
     auto done = [p, after = std::move(after)] {
-        if (GameObject* o = p.get()) o->SetActive(false);
+        Show(p, false);
         TimeManager::SetRunning(true);
         if (after) after();
     };
@@ -168,7 +168,7 @@ void GameManager::onStartGameObjectiveOkButtonClick() {
 void GameManager::onFirstTriggerObjectiveOkButtonClick() {
     SoundRef lets = letsGoSound;
     CloseObjective(onFirstTriggerObjectivePanel, [lets] {
-        if (AudioSource* s = lets.get()) s->Play();
+        Play(lets);
     });
 }
 

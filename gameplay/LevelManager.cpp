@@ -24,14 +24,14 @@ void LevelManager::OnEnable() {
         mode = 0;
     }
     SetText(ModeTextToShow, modeTexts[static_cast<size_t>(mode)]);
-    if (GameObject* grid = levelsBasedOnModes[static_cast<size_t>(mode)].get()) grid->SetActive(true);
+    Show(levelsBasedOnModes[static_cast<size_t>(mode)], true);
     OnLevelcomp();
     OnLevelcomp();
 }
 
 void LevelManager::OnDisable() {
     for (auto& g : levelsBasedOnModes)
-        if (GameObject* o = g.get()) o->SetActive(false);
+        Show(g, false);
 }
 
 void LevelManager::OnLevelcomp() {
@@ -57,7 +57,7 @@ void LevelManager::OnLevelcomp() {
 
 void LevelManager::UnlockAllModesClickButton() {
     if (ModeLevelsCompleted(2).Get() == 9 && ModeLevelsCompleted(1).Get() == 9 && ModeLevelsCompleted(0).Get() == 9)
-        if (GameObject* b = UnlockAllLevelsButton.get()) b->SetActive(false);
+        Show(UnlockAllLevelsButton, false);
 }
 
 void LevelManager::OnLevelButtonClick(int levelToPlay) {
@@ -66,9 +66,9 @@ void LevelManager::OnLevelButtonClick(int levelToPlay) {
 }
 
 void LevelManager::showUnlockAllLevelsPanel() {
-    if (GameObject* p = unlockAllLevelsPanel.get()) p->SetActive(true);
+    Show(unlockAllLevelsPanel, true);
 }
 void LevelManager::closeUnlockAllLevelsPanel() {
-    if (GameObject* p = unlockAllLevelsPanel.get()) p->SetActive(false);
+    Show(unlockAllLevelsPanel, false);
 }
 void LevelManager::linkOpener(const std::string& linkToOpen) { Application::OpenURL(linkToOpen); }

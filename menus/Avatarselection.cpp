@@ -7,8 +7,8 @@ using namespace SavedProgress;
 
 void Avatarselection::Start() {
     if (FirstTime.Get() != 0) {
-        if (GameObject* g = Avatarselectionn.get()) g->SetActive(false);
-        if (GameObject* g = MainMenu.get()) g->SetActive(true);
+        Show(Avatarselectionn, false);
+        Show(MainMenu, true);
         return;
     }
     FirstTime.Set(1);
@@ -38,8 +38,8 @@ void Avatarselection::Avatarsel(int num) {
 
 void Avatarselection::OnNext() {
     AttachSubmitName();
-    if (GameObject* g = Avatarselectionn.get()) g->SetActive(false);
-    if (GameObject* g = MainMenu.get()) g->SetActive(true);
+    Show(Avatarselectionn, false);
+    Show(MainMenu, true);
 }
 
 void Avatarselection::SOnValueChange() { CheckIt = true; }

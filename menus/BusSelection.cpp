@@ -141,7 +141,7 @@ void BusSelection::lockingLines() {
     Show(UnlockTrucksBtn, true);
     Show(busPriceImage, true);
     if (const std::string* price = Entry(busPrices, bus))
-        if (Text* t = busPriceText.get()) t->text = *price;
+        SetText(busPriceText, *price);
 }
 
 void BusSelection::UnlockingLines() {
@@ -151,7 +151,7 @@ void BusSelection::UnlockingLines() {
     Show(UnlockTrucksBtn, false);
     Show(busPriceImage, false);
     if (const std::string* price = Entry(busPrices, bus))
-        if (Text* t = busPriceText.get()) t->text = *price;
+        SetText(busPriceText, *price);
 }
 
 void BusSelection::onBuyButtonClick() {
