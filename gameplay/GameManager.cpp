@@ -19,16 +19,6 @@ using namespace SavedProgress;
 
 namespace {
 
-// An index that comes from saved progress names an array entry; a damaged or
-// hand-edited store must not take the game down, so out of range reads as 0.
-int CheckedIndex(const IntKey& key, size_t count) {
-    const int v = key.Get();
-    if (v >= 0 && static_cast<size_t>(v) < count) return v;
-    Debug::LogWarning("Saved \"" + std::string(key.name()) + "\" is " + std::to_string(v) + ", out of range 0.." +
-                      std::to_string(count == 0 ? 0 : count - 1) + "; using 0");
-    return 0;
-}
-
 template <class T>
 T* Get(const Ref<GameObject>& g) {
     GameObject* o = g.get();
@@ -39,9 +29,11 @@ T* Get(const Ref<GameObject>& g) {
 
 // ---- Shared by the GameManager files ----
 
-int GameManager::LevelIndex() const { return CheckedIndex(LevelToPlay, levels.size()); }
-int GameManager::ModeIndex() const { return CheckedIndex(ModeToPlay, modesToPlay.size()); }
-int GameManager::BusIndex() const { return CheckedIndex(BusToPlayInGame, carToPlay.size()); }
+// The stored choices name array entries; a damaged or hand-edited store must not
+// take the game down, so out of range reads as 0.
+int GameManager::LevelIndex() const { return IndexInto(LevelToPlay, levels.size()); }
+int GameManager::ModeIndex() const { return IndexInto(ModeToPlay, modesToPlay.size()); }
+int GameManager::BusIndex() const { return IndexInto(BusToPlayInGame, carToPlay.size()); }
 GameObject* GameManager::Bus() const { return carToPlay.empty() ? nullptr : carToPlay[static_cast<size_t>(BusIndex())].get(); }
 
 Rigidbody* GameManager::BusBody() const {

@@ -20,16 +20,6 @@ std::string FieldText(const Ref<InputField>& f) { return f ? f->text() : std::st
 
 bool InRange(int i, size_t count) { return i >= 0 && static_cast<size_t>(i) < count; }
 
-// A stored choice that indexes a list: out of range (a damaged store) reads as 0.
-int StoredIndex(const IntKey& key, size_t count) {
-    const int i = key.Get(0);
-    if (InRange(i, count)) return i;
-    if (count > 0)
-        Debug::LogWarning("Saved \"" + std::string(key.name()) + "\" is " + std::to_string(i) + ", out of range 0.." +
-                          std::to_string(count - 1) + "; using 0");
-    return 0;
-}
-
 }  // namespace
 
 void PlayerProfile::Start() {
@@ -138,8 +128,9 @@ void PlayerProfile::CountryComplete() {
 void PlayerProfile::ProfileSet() {
     const std::string age = ProfileAge.Get(FieldText(ageField)) + " Years";
     const std::string playerName = ProfileName.Get(FieldText(nameField));
-    const int icon = StoredIndex(PlayerIcon, allIcon.size());
-    const int flag = StoredIndex(Country, allFlag.size());
+    // A stored choice out of range (a damaged store) reads as 0.
+    const int icon = allIcon.empty() ? 0 : IndexInto(PlayerIcon, allIcon.size());
+    const int flag = allFlag.empty() ? 0 : IndexInto(Country, allFlag.size());
     for (auto& t : mmAge) SetText(t, age);
     for (auto& t : mmName) SetText(t, playerName);
     if (!allIcon.empty())

@@ -81,6 +81,14 @@ const IntKey& ModeLevelsCompleted(int mode) { return FromFamily(ModeLevelsComple
 
 std::span<const KeyInfo> All() { return kAll; }
 
+int IndexInto(const IntKey& key, size_t count) {
+    const int v = key.Get();
+    if (v >= 0 && static_cast<size_t>(v) < count) return v;
+    engine::Debug::LogWarning("Saved \"" + std::string(key.name()) + "\" is " + std::to_string(v) + ", out of range 0.." +
+                              std::to_string(count == 0 ? 0 : count - 1) + "; using 0");
+    return 0;
+}
+
 void EarnCoins(int32_t coins) {
     using Limits = std::numeric_limits<int32_t>;
     const int64_t sum = int64_t{TotalCash.Get()} + coins;

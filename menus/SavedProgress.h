@@ -149,6 +149,10 @@ inline constexpr IntKey Gerage{"Gerage", 0, "1 while the garage is open with no 
 inline constexpr IntKey UserDidNotClickAnyButtonOnOfferPanel{"UserDidNotClickAnyButtonOnOfferPanel", 0,
                                                               "0 when the garage opens; 1 after an offer button."};
 
+// The stored value as an index into a list of `count` entries. Out of range (a
+// damaged or hand-edited store) reads as 0, with a warning that names the key.
+int IndexInto(const IntKey& key, size_t count);
+
 // ---- Every key, for listings and checks ----
 
 struct KeyInfo {
