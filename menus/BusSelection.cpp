@@ -127,31 +127,20 @@ void BusSelection::busUnLocking() {
         Debug::Log("Default");
 }
 
-// Only the shown bus's Buy button may be on screen: one left over from the bus
-// shown before would sell that bus again.
-void BusSelection::ShowBuyButton(int bus) {
-    for (auto& buy : buyBusButtons) Show(buy, false);
-    if (const GO* buy = Entry(buyBusButtons, bus)) Show(*buy, true);
-}
+void BusSelection::lockingLines() { ShowLock(true); }
+void BusSelection::UnlockingLines() { ShowLock(false); }
 
-void BusSelection::lockingLines() {
+// A locked bus shows its price, its own Buy button and the advert unlock in place
+// of Play. Only the shown bus's Buy button may be on screen: one left over from
+// the bus shown before would sell that bus again.
+void BusSelection::ShowLock(bool locked) {
     const int bus = ShownBus();
-    Show(playButton, false);
-    ShowBuyButton(bus);
-    Show(UnlockTrucksBtn, true);
-    Show(busPriceImage, true);
-    if (const std::string* price = Entry(busPrices, bus))
-        SetText(busPriceText, *price);
-}
-
-void BusSelection::UnlockingLines() {
-    const int bus = ShownBus();
-    Show(playButton, true);
-    ShowBuyButton(-1);
-    Show(UnlockTrucksBtn, false);
-    Show(busPriceImage, false);
-    if (const std::string* price = Entry(busPrices, bus))
-        SetText(busPriceText, *price);
+    Show(playButton, !locked);
+    for (size_t i = 0; i < buyBusButtons.size(); ++i)
+        Show(buyBusButtons[i], locked && static_cast<int>(i) == bus);
+    Show(UnlockTrucksBtn, locked);
+    Show(busPriceImage, locked);
+    if (const std::string* price = Entry(busPrices, bus)) SetText(busPriceText, *price);
 }
 
 void BusSelection::onBuyButtonClick() {

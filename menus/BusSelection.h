@@ -92,7 +92,7 @@ private:
     int ShownBus() const;
     void ShowBus(int bus);
     void StepBus(int step);  // +1 or -1
-    void ShowBuyButton(int bus);  // -1: none
+    void ShowLock(bool locked);
     void SetSliders();
     engine::Coroutine CloseUnSuccessfulPanel();
     engine::CoroutineHandle closingFailure_;
