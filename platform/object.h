@@ -92,4 +92,15 @@ private:
     ObjectId id_{};
 };
 
+// Shows or hides an object through a handle or a pointer that may be empty; an
+// empty one is skipped, as a scene that leaves an optional object out expects.
+template <class T>
+void Show(const Ref<T>& obj, bool on) {
+    if (T* o = obj.get()) o->SetActive(on);
+}
+template <class T>
+void Show(T* obj, bool on) {
+    if (obj) obj->SetActive(on);
+}
+
 }  // namespace engine

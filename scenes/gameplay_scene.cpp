@@ -10,7 +10,7 @@
 #include "gameplay/TimeManager.h"
 #include "gameplay/carRigidBody.h"
 #include "platform/physics.h"
-#include "platform/prefs.h"
+#include "menus/SavedProgress.h"
 #include "platform/traffic.h"
 #include "platform/tween.h"
 #include "platform/ui_anim.h"
@@ -444,7 +444,7 @@ void BuildGameplayScene(const Content& c) {
         GameManager* g = gmRef.get();
         if (!g) return;
         // After a weather's last level the mode-complete screen takes over.
-        const int level = PlayerPrefs::GetInt("LevelToPlay");
+        const int level = SavedProgress::LevelToPlay.Get();
         if (level % 10 == 9) {
             g->hideNextLevelButton();
             return;

@@ -12,7 +12,7 @@
 #include "menus/sceneSwitchManager.h"
 #include "platform/event.h"
 #include "platform/orbit_camera.h"
-#include "platform/prefs.h"
+#include "menus/SavedProgress.h"
 #include "platform/render.h"
 #include "platform/ui_anim.h"
 #include "scenes/build.h"
@@ -553,7 +553,7 @@ void BuildModeSelection(const Content& c, GameObject* screen, sceneSwitchManager
     Wire(buy,
          [msRef] {
              if (ModeSelection* m = msRef.get())
-                 if (PlayerPrefs::GetInt("NightMode") == 1) m->Onbackbtn();
+                 if (SavedProgress::NightMode.Get() == 1) m->Onbackbtn();
          },
          T + ".Onbackbtn once bought");
     MenuButton("CloseButton", nightOffer, "Close", sw, Bind(ms, &ModeSelection::Onbackbtn), T + ".Onbackbtn",
