@@ -57,13 +57,21 @@ std::string Label(const T* target, const char* token, const A&... args) {
     return s;
 }
 
-template <class T, class... P, class... A>
-Call MakeCall(T* target, void (T::*method)(P...), const char* token, A... args) {
-    return Call{engine::Bind(target, method, args...), Label(target, token, args...)};
+// The member may be declared in a base class of the target's (`&T::Open` in a
+// template for any screen); the label names the target's own class.
+template <class T, class C, class... P, class... A>
+    requires std::is_base_of_v<C, T>
+Call MakeCall(T* target, void (C::*method)(P...), const char* token, A... args) {
+    engine::Ref<T> ref(target);
+    return Call{[ref, method, args...] {
+                    if (T* t = ref.get()) (t->*method)(args...);
+                },
+                Label(target, token, args...)};
 }
 
-template <class T, class... P>
-Handler<P...> MakeHandler(T* target, void (T::*method)(P...), const char* token) {
+template <class T, class C, class... P>
+    requires std::is_base_of_v<C, T>
+Handler<P...> MakeHandler(T* target, void (C::*method)(P...), const char* token) {
     engine::Ref<T> ref(target);
     return Handler<P...>{[ref, method](P... v) {
                              if (T* t = ref.get()) (t->*method)(v...);
