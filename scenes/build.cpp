@@ -33,13 +33,15 @@ Call SetShown(GameObject* g, bool on) {
 
 const UiEntry* UiBuilder::EntryOf(GameObject* g) const { return layout_->Find(g->Path(), index_ >= 0); }
 
-GameObject* UiBuilder::Place(GameObject* g) const {
+GameObject* UiBuilder::Place(GameObject* g, const UiEntry** entry) const {
     auto* r = g->AddComponent<RectTransform>();
-    if (const UiEntry* e = EntryOf(g)) {
+    const UiEntry* e = EntryOf(g);
+    if (e) {
         const UiRect rect = e->RectOf(index_);
         r->anchorMin = rect.min;
         r->anchorMax = rect.max;
     }
+    if (entry) *entry = e;
     return g;
 }
 
@@ -54,9 +56,9 @@ GameObject* UiBuilder::Ui(const std::string& name, GameObject* parent, bool acti
 }
 
 Text* UiBuilder::Label(const std::string& name, GameObject* parent) const {
-    GameObject* g = Ui(name, parent);
-    auto* t = g->AddComponent<Text>();
-    if (const UiEntry* e = EntryOf(g); e && e->text) t->text = *e->text;
+    const UiEntry* e = nullptr;
+    auto* t = Place(GameObject::Create(name, parent), &e)->AddComponent<Text>();
+    if (e && e->text) t->text = *e->text;
     return t;
 }
 
@@ -74,12 +76,12 @@ Image* UiBuilder::Picture(const std::string& name, GameObject* parent, const std
 
 Button* UiBuilder::MakeButton(const std::string& name, GameObject* parent, const std::string* caption, Call call,
                               bool active) const {
-    GameObject* g = Ui(name, parent, active);
+    const UiEntry* e = nullptr;
+    GameObject* g = Place(GameObject::Create(name, parent, active), &e);
     auto* img = g->AddComponent<Image>();
     img->SetSprite("button");
     auto* b = g->AddComponent<Button>();
     b->targetGraphic = img;
-    const UiEntry* e = EntryOf(g);
     const std::string& text = caption ? *caption : e && e->caption ? *e->caption : std::string{};
     // The caption is the button's own text: it fills the button and has no entry of its own.
     if (!text.empty()) UiBuilder(*layout_).Label("Caption", g, text);

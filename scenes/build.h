@@ -142,7 +142,7 @@ public:
 
 private:
     const UiEntry* EntryOf(engine::GameObject* g) const;
-    engine::GameObject* Place(engine::GameObject* g) const;
+    engine::GameObject* Place(engine::GameObject* g, const UiEntry** entry = nullptr) const;
     engine::Button* MakeButton(const std::string& name, engine::GameObject* parent, const std::string* caption,
                                Call call, bool active) const;
 
