@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,9 +52,26 @@ Text* CaptionOf(GameObject* g) {
 
 // "+{coins} coins" matches "+300 coins": the game fills the holes.
 bool SaysAsWritten(const std::string& written, const std::string& shown) {
-    const std::regex hole(R"(\\\{[A-Za-z]+\\\})");
-    const std::string escaped = std::regex_replace(written, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
-    return std::regex_match(shown, std::regex(std::regex_replace(escaped, hole, ".+")));
+    std::vector<std::string> pieces{""};  // the written text between its holes
+    for (size_t i = 0; i < written.size(); ++i) {
+        const size_t close = written[i] == '{' ? written.find('}', i) : std::string::npos;
+        if (close != std::string::npos && close > i + 1) {
+            pieces.emplace_back();
+            i = close;
+        } else {
+            pieces.back() += written[i];
+        }
+    }
+    if (pieces.size() == 1) return shown == written;
+    if (shown.compare(0, pieces.front().size(), pieces.front()) != 0) return false;
+    size_t at = pieces.front().size();
+    for (size_t k = 1; k + 1 < pieces.size(); ++k) {
+        at = shown.find(pieces[k], at + 1);
+        if (at == std::string::npos) return false;
+        at += pieces[k].size();
+    }
+    const std::string& last = pieces.back();
+    return shown.size() >= at + 1 + last.size() && shown.compare(shown.size() - last.size(), last.size(), last) == 0;
 }
 
 bool SameRect(const RectTransform* r, const scenes::UiRect& want) {
