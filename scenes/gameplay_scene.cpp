@@ -424,21 +424,21 @@ void BuildGameplayScene(const Content& c) {
     gm->RemainingTimeText = ui.Label("RemainingTime", inner);
     gm->totalCashOnLevelComplete = ui.Label("TotalCash", inner);
     gm->CurrentXRewardButton = ui.Btn("MultiplyRewardButton", inner, Call{})->gameObject();
-    const Call next{[gmRef = Ref<GameManager>(gm), restartRef = Ref<RestartScene>(restart)] {
-                        GameManager* g = gmRef.get();
-                        if (!g) return;
-                        // After a weather's last level the mode-complete screen takes over.
-                        const int level = PlayerPrefs::GetInt("LevelToPlay");
-                        if (level % 10 == 9) {
-                            g->hideNextLevelButton();
-                            return;
-                        }
-                        g->onNextLevelButtonClick();
-                        if (RestartScene* r = restartRef.get()) r->Restart();
-                    },
-                    BIND_LABEL(gm, &GameManager::onNextLevelButtonClick) + " + " +
-                        BIND_LABEL(restart, &RestartScene::Restart)};
-    ui.Btn("NextButton", inner, next);
+    auto next = [gmRef = Ref<GameManager>(gm), restartRef = Ref<RestartScene>(restart)] {
+        GameManager* g = gmRef.get();
+        if (!g) return;
+        // After a weather's last level the mode-complete screen takes over.
+        const int level = PlayerPrefs::GetInt("LevelToPlay");
+        if (level % 10 == 9) {
+            g->hideNextLevelButton();
+            return;
+        }
+        g->onNextLevelButtonClick();
+        if (RestartScene* r = restartRef.get()) r->Restart();
+    };
+    const Call nextCall{next, BIND_LABEL(gm, &GameManager::onNextLevelButtonClick) + " + " +
+                                  BIND_LABEL(restart, &RestartScene::Restart)};
+    ui.Btn("NextButton", inner, nextCall);
     ui.Btn("MenuButton", inner, BIND(gm, &GameManager::onSelectModeButtonClick));
     ui.Btn("RestartButton", inner, BIND(restart, &RestartScene::Restart));
     ui.Btn("CoinsButton", inner, BIND(gm, &GameManager::WatchAd500Coin));
@@ -447,7 +447,7 @@ void BuildGameplayScene(const Content& c) {
     gm->doubleRewardPanel = doubleReward;
     gm->newLevelRewardText = ui.Label("NewReward", doubleReward);
     gm->totalCashTextOnDoubleRewardPanel = ui.Label("TotalCash", doubleReward);
-    ui.Btn("NextButton", doubleReward, next);
+    ui.Btn("NextButton", doubleReward, nextCall);
 
     GameObject* modeComplete = Panel(ui, "ModeCompleteScreen", hud);
     ui.Label("Message", modeComplete);
