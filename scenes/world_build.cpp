@@ -30,7 +30,19 @@ namespace {
 // Bounds that keep a typing slip from filling the city with objects.
 constexpr int kMaxTreesPerRow = 200, kMaxLeavesPerTree = 16;
 
-Vector3 ReadPoint(const json& j) { return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()}; }
+// A number as a float; one too large for a float reads as not a number, which the checks refuse.
+float ToFloat(double v) { return std::fabs(v) < 1e30 ? static_cast<float>(v) : std::nanf(""); }
+float Num(const json& j, const char* key, float otherwise) {
+    return j.contains(key) ? ToFloat(j.at(key).get<double>()) : otherwise;
+}
+// A count; -1 (refused by the checks) for anything that is not a modest whole number.
+int Count(const json& j) {
+    const double v = j.get<double>();
+    return v >= 0 && v <= 1e6 && v == std::floor(v) ? static_cast<int>(v) : -1;
+}
+Vector3 ReadPoint(const json& j) {
+    return {ToFloat(j.at(0).get<double>()), ToFloat(j.at(1).get<double>()), ToFloat(j.at(2).get<double>())};
+}
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -52,23 +64,23 @@ bool ReadWorld(const json& city, WorldData& out, std::string& error) {
     for (const auto& z : city.value("trafficReleaseZones", json::array())) {
         WorldData::Zone zone;
         zone.position = ReadPoint(z.at("position"));
-        zone.yaw = z.value("yaw", 0.0f);
+        zone.yaw = Num(z, "yaw", 0);
         if (z.contains("size")) zone.size = ReadPoint(z.at("size"));
         w.releaseZones.push_back(zone);
     }
     for (const auto& p : city.value("pedestrians", json::array()))
-        w.pedestrians.push_back({ReadPoint(p.at("from")), ReadPoint(p.at("to")), p.value("speed", 1.4f)});
+        w.pedestrians.push_back({ReadPoint(p.at("from")), ReadPoint(p.at("to")), Num(p, "speed", 1.4f)});
     if (city.contains("trees")) {
         const auto& t = city.at("trees");
-        w.leavesPerTree = t.value("leavesPerTree", w.leavesPerTree);
+        if (t.contains("leavesPerTree")) w.leavesPerTree = Count(t.at("leavesPerTree"));
         if (t.contains("wind")) {
             const auto& wind = t.at("wind");
-            w.swayAmplitude = wind.value("amplitude", w.swayAmplitude);
-            w.swayFrequency = wind.value("frequency", w.swayFrequency);
+            w.swayAmplitude = Num(wind, "amplitude", w.swayAmplitude);
+            w.swayFrequency = Num(wind, "frequency", w.swayFrequency);
             if (wind.contains("direction")) w.windDirection = ReadPoint(wind.at("direction"));
         }
         for (const auto& r : t.value("rows", json::array()))
-            w.treeRows.push_back({ReadPoint(r.at("from")), ReadPoint(r.at("to")), r.at("trees").get<int>()});
+            w.treeRows.push_back({ReadPoint(r.at("from")), ReadPoint(r.at("to")), Count(r.at("trees"))});
     }
     for (const auto& r : w.treeRows)
         if (r.trees < 1 || r.trees > kMaxTreesPerRow || !Finite(r.from) || !Finite(r.to))
@@ -76,7 +88,10 @@ bool ReadWorld(const json& city, WorldData& out, std::string& error) {
     for (const auto& p : w.pedestrians)
         if (!Finite(p.from) || !Finite(p.to) || !(p.speed >= 0)) error = "city.json: a pedestrian needs two points and a speed";
     for (const auto& z : w.releaseZones)
-        if (!Finite(z.position) || !Finite(z.size)) error = "city.json: a release zone needs a position and a size";
+        if (!Finite(z.position) || !Finite(z.size) || !std::isfinite(z.yaw))
+            error = "city.json: a release zone needs a position and a size";
+    if (!std::isfinite(w.swayAmplitude) || !std::isfinite(w.swayFrequency) || !Finite(w.windDirection))
+        error = "city.json: the wind needs an amplitude, a frequency and a direction";
     if (w.leavesPerTree < 0 || w.leavesPerTree > kMaxLeavesPerTree)
         error = "city.json: leavesPerTree must be 0 to " + std::to_string(kMaxLeavesPerTree);
     if (!error.empty()) return false;

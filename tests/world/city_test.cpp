@@ -1,10 +1,12 @@
 // The world population of the gameplay scene as content/city.json places it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/nav.h"
 #include "platform/render.h"
+#include "scenes/world_build.h"
 #include "tests/support/game_level.h"
 #include "world/WindEffectOnLeaves.h"
 
@@ -65,4 +67,30 @@ TEST(CityTest, PedestriansWalkToTheirTargetsAndLeavesSway) {
     }
     EXPECT_GE(walkers, 3);
     EXPECT_GT(Quaternion::Angle(leaf->transform().rotation(), swayed), 0.05f) << "still swaying";
+}
+
+// The world keys of city.json are optional; a value that would fill the city with
+// objects or put them nowhere is refused with the file named.
+TEST(CityContentTest, WorldKeysAreOptionalAndBadValuesAreRefused) {
+    scenes::WorldData w;
+    std::string error;
+    ASSERT_TRUE(scenes::ReadWorld(nlohmann::json::object(), w, error)) << error;
+    EXPECT_TRUE(w.releaseZones.empty() && w.pedestrians.empty() && w.treeRows.empty());
+
+    const char* bad[] = {
+        R"({"trees": {"rows": [{"from": [0, 0, 0], "to": [10, 0, 0], "trees": 100000}]}})",
+        R"({"trees": {"rows": [{"from": [0, 0, 0], "to": [10, 0, 0], "trees": 0}]}})",
+        R"({"trees": {"leavesPerTree": -1}})",
+        R"({"trees": {"leavesPerTree": 2.5}})",
+        R"({"trees": {"rows": [{"from": [0, 0, 0], "to": [10, 0, 0], "trees": 1e40}]}})",
+        R"({"trees": {"wind": {"amplitude": 1e300}}})",
+        R"({"pedestrians": [{"from": [0, 0, 0], "to": [5, 0, 0], "speed": -2}]})",
+        R"({"trafficReleaseZones": [{"position": [0, 0, 1e39]}]})",
+    };
+    for (const char* text : bad) {
+        scenes::WorldData out;
+        error.clear();
+        EXPECT_FALSE(scenes::ReadWorld(nlohmann::json::parse(text), out, error)) << text;
+        EXPECT_EQ(error.rfind("city.json: ", 0), 0u) << error;
+    }
 }
