@@ -385,16 +385,15 @@ public:
     Vector3 gravity{0, -9.81f, 0};
 
 private:
-    // What the world knows of one registered collider, kept across steps; its world
-    // box is made again only when its transform, shape or size changed.
+    // What the world knows of one registered collider, kept across steps: a copy of
+    // its world box (moved along when the body is pushed), its body and its cells.
     struct Proxy {
         Collider* collider = nullptr;
         Rigidbody* body = nullptr;  // live attached body, or null
         uint64_t serial = 0;
         OrientedBox box;
         Bounds aabb;
-        uint64_t stamp = 0, bodiesVersion = 0;
-        std::array<Vector3, 2> shape{};
+        uint64_t boxVersion = 0, bodiesVersion = 0;
         CellRange cells;
         bool boxed = false;    // box made at least once
         bool gridded = false;  // in the grid (in its cells or on the wide list)
@@ -495,18 +494,16 @@ private:
             Ungrid(i);  // destroyed this frame, gone at its end
             return;
         }
-        const uint64_t stamp = c->transform().worldStamp();
-        const std::array<Vector3, 2> shape = c->ShapeKey();
-        const bool moved = !p.boxed || stamp != p.stamp || shape != p.shape;
+        const OrientedBox& box = c->worldBox();
+        const bool moved = !p.boxed || c->boxVersion_ != p.boxVersion;
         if (moved || p.bodiesVersion != bodiesVersion_ || (p.body && !Live(p.body))) {
             p.body = BodyOf(c);
             p.bodiesVersion = bodiesVersion_;
         }
         if (moved) {
-            p.box = c->worldBox();
-            p.aabb = p.box.bounds();
-            p.stamp = stamp;
-            p.shape = shape;
+            p.box = box;
+            p.aabb = box.bounds();
+            p.boxVersion = c->boxVersion_;
             p.boxed = true;
         }
         if (moved || !p.gridded) Regrid(i);
@@ -893,7 +890,20 @@ void Collider::OnDisable() {
 
 std::array<Vector3, 2> BoxCollider::ShapeKey() const { return {center, size}; }
 
-OrientedBox BoxCollider::worldBox() const {
+const OrientedBox& Collider::worldBox() const {
+    const uint64_t stamp = transform().worldStamp();
+    const std::array<Vector3, 2> shape = ShapeKey();
+    if (!boxed_ || stamp != boxStamp_ || shape != boxShape_) {
+        box_ = ComputeWorldBox();
+        ++boxVersion_;
+        boxStamp_ = stamp;
+        boxShape_ = shape;
+        boxed_ = true;
+    }
+    return box_;
+}
+
+OrientedBox BoxCollider::ComputeWorldBox() const {
     const Transform& t = transform();
     const Vector3 s = LossyScale(t);
     return OrientedBox::From(t.TransformPoint(center), t.rotation(),

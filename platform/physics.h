@@ -141,8 +141,9 @@ public:
     // The tag of the collider's object, as trigger hooks test it.
     const std::string& tag() const { return gameObject()->tag(); }
     bool CompareTag(std::string_view t) const { return gameObject()->CompareTag(t); }
-    // The collider's box in world space, and the axis-aligned box around it.
-    virtual OrientedBox worldBox() const = 0;
+    // The collider's box in world space, and the axis-aligned box around it. The box
+    // is kept until the transform (or an ancestor's) or the shape changes.
+    const OrientedBox& worldBox() const;
     Bounds bounds() const { return worldBox().bounds(); }
 
     void OnEnable() override;
@@ -150,14 +151,18 @@ public:
 
 protected:
     Collider() = default;
-    // What the world box depends on besides the transform: the world makes the box
-    // again when this changes.
+    virtual OrientedBox ComputeWorldBox() const = 0;
+    // What the world box depends on besides the transform.
     virtual std::array<Vector3, 2> ShapeKey() const = 0;
 
 private:
     friend class PhysicsWorld;
     int32_t slot_ = -1;
     uint64_t serial_ = 0;  // order of first registration: stable pair keys and iteration order
+    mutable OrientedBox box_;
+    mutable std::array<Vector3, 2> boxShape_{};
+    mutable uint64_t boxStamp_ = 0, boxVersion_ = 0;  // version: bumped at each new box
+    mutable bool boxed_ = false;
 };
 
 // A box in the object's frame: `center` and `size` are local and scale with the object.
@@ -166,9 +171,9 @@ public:
     ENGINE_COMPONENT(BoxCollider)
     Vector3 center;
     Vector3 size{1, 1, 1};
-    OrientedBox worldBox() const override;
 
 protected:
+    OrientedBox ComputeWorldBox() const override;
     std::array<Vector3, 2> ShapeKey() const override;
 };
 

@@ -47,6 +47,13 @@ std::vector<BoxCollider*> AllBoxes(const std::vector<GameObject*>& objects) {
     return out;
 }
 
+// The box from the transform itself, so that nothing kept by the world is trusted
+// (the test's objects are not scaled).
+OrientedBox BoxOf(const BoxCollider* b) {
+    const Transform& t = b->transform();
+    return OrientedBox::From(t.TransformPoint(b->center), t.rotation(), b->size * 0.5f);
+}
+
 // Trigger pairs by checking every two colliders.
 size_t PairsByHand(const std::vector<BoxCollider*>& boxes) {
     size_t n = 0;
@@ -58,14 +65,14 @@ size_t PairsByHand(const std::vector<BoxCollider*>& boxes) {
             Rigidbody* ra = a->attachedRigidbody();
             Rigidbody* rb = b->attachedRigidbody();
             if ((!ra && !rb) || ra == rb) continue;
-            n += a->worldBox().Overlaps(b->worldBox());
+            n += BoxOf(a).Overlaps(BoxOf(b));
         }
     return n;
 }
 
 bool SolidByHand(const std::vector<BoxCollider*>& boxes, const OrientedBox& probe) {
     for (BoxCollider* b : boxes)
-        if (!b->isTrigger && b->worldBox().Overlaps(probe)) return true;
+        if (!b->isTrigger && BoxOf(b).Overlaps(probe)) return true;
     return false;
 }
 
