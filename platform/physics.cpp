@@ -621,27 +621,28 @@ private:
     // ---- pairs
 
     // Calls fn(a, b) once for every two gridded proxies whose boxes meet, at least one
-    // of them a query proxy (`isQuery`), not parts of one body. Two query proxies
-    // are met from the one with the lower serial; a proxy in several cells is met in
-    // the first cell the two share.
-    template <class IsQuery, class Fn>
-    void ForEachCandidate(IsQuery&& isQuery, Fn&& fn) {
+    // of them with a body, not parts of one body: a pair without a body never counts,
+    // so the many still volumes are only ever met from the bodies. Two proxies with
+    // bodies are met from the one with the lower serial; a proxy in several cells is
+    // met in the first cell the two share.
+    template <class Fn>
+    void ForEachCandidate(Fn&& fn) {
         for (uint32_t ia : bodied_) {
             const Proxy& a = proxies_[ia];
-            if (!a.gridded || !isQuery(a)) continue;
+            if (!a.gridded) continue;
             auto meet = [&](uint32_t ib) {
                 const Proxy& b = proxies_[ib];
-                if (ib == ia || (a.body && a.body == b.body)) return;
+                if (ib == ia || a.body == b.body) return;
                 if (!a.aabb.Intersects(b.aabb)) return;
                 fn(ia, ib);
             };
             if (a.wide) {
-                // Everything may be under a wide box: every proxy that a normal query
-                // proxy does not meet itself.
+                // Anything may be under a wide box: every proxy that does not meet it
+                // from its own side (a normal one with a body scans the wide list).
                 for (uint32_t ib = 0; ib < proxies_.size(); ++ib) {
                     const Proxy& b = proxies_[ib];
                     if (!b.gridded || !b.collider) continue;
-                    if (isQuery(b) && (!b.wide || b.serial < a.serial)) continue;
+                    if (b.body && (!b.wide || b.serial < a.serial)) continue;
                     meet(ib);
                 }
                 continue;
@@ -653,7 +654,7 @@ private:
                         for (uint32_t ib : *items) {
                             const Proxy& b = proxies_[ib];
                             if (std::max(r.x0, b.cells.x0) != x || std::max(r.z0, b.cells.z0) != z) continue;
-                            if (isQuery(b) && b.serial < a.serial) continue;
+                            if (b.body && b.serial < a.serial) continue;
                             meet(ib);
                         }
             for (uint32_t ib : wide_) meet(ib);
@@ -695,8 +696,7 @@ private:
     // colliders' serials: the order solids are pushed apart in and triggers raised in.
     void FindCandidates() {
         candidates_.clear();
-        ForEachCandidate([](const Proxy& p) { return p.body != nullptr; },
-                         [&](uint32_t ia, uint32_t ib) { AddCandidate(ia, ib); });
+        ForEachCandidate([&](uint32_t ia, uint32_t ib) { AddCandidate(ia, ib); });
         std::sort(candidates_.begin(), candidates_.end());
     }
 
