@@ -238,7 +238,7 @@ private:
                 keys_[i] = key;
                 if (free_.empty()) {
                     index_[i] = static_cast<uint32_t>(cells_.size());
-                    cells_.emplace_back();
+                    cells_.emplace_back().reserve(8);  // room for a crossing's worth before it grows
                 } else {
                     index_[i] = free_.back();
                     free_.pop_back();
