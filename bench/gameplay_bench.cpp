@@ -15,6 +15,7 @@
 #include "platform/vehicle.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
+#include "world/WindEffectOnLeaves.h"
 
 using namespace engine;
 
@@ -88,6 +89,14 @@ void BM_GameplayFrameWhileDriving(benchmark::State& state) {
         static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
     state.counters["bus_kmh"] = PlayerVehicle::Current() ? PlayerVehicle::Current()->speed() : 0;
     state.counters["traffic_cars"] = static_cast<double>(GameObject::FindGameObjectsWithTag("TrafficCar").size());
+    size_t leaves = 0;
+    if (GameObject* trees = GameObject::Find("Trees"))
+        for (int i = 0; i < trees->transform().childCount(); ++i)
+            if (auto* wind = trees->transform().GetChild(i)->gameObject()->GetComponent<WindEffectOnLeaves>())
+                leaves += wind->leafObjects.size();
+    state.counters["leaves"] = static_cast<double>(leaves);
+    GameObject* people = GameObject::Find("Pedestrians");
+    state.counters["pedestrians"] = people ? people->transform().childCount() / 2 : 0;  // each with its target
     state.SetComplexityN(cars);
     state.SetLabel("budget: under 0.1 ms at 200 cars, no allocation");
 }
