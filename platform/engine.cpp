@@ -44,7 +44,6 @@ void Coroutine::promise_type::unhandled_exception() noexcept {
 
 // ---- Transform -------------------------------------------------------------
 
-
 Vector3 Transform::TransformPoint(const Vector3& local) const {
     Refresh();
     return worldAxes_[0] * local.x + worldAxes_[1] * local.y + worldAxes_[2] * local.z + worldPos_;
