@@ -44,7 +44,7 @@ TEST(LevelEnd, CompletePanelAfterFourSecondsAndMultipliersBuildOnEachOther) {
     EXPECT_FALSE(Level::Shown(l.gm->levelCompletePanel));
     l.h.Run(0.2);
     EXPECT_TRUE(Level::Shown(l.gm->levelCompletePanel));
-    EXPECT_EQ(PlayerPrefs::GetInt("DayLevelsCompleted"), 0) << "progress is written a second later";
+    EXPECT_EQ(PlayerPrefs::GetInt("DayLevelsCompleted"), 1) << "progress is saved as the panel shows";
     l.h.Run(1);
     EXPECT_EQ(PlayerPrefs::GetInt("DayLevelsCompleted"), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("TotalCash"), 1000);
