@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "menus/SavedProgress.h"
@@ -118,74 +119,6 @@ struct LevelView {
     }
 };
 
-// Steering, gas and brake through the shown layout, towards a point; with a way
-// out when the bus stands against something.
-class Driver {
-public:
-    void Reset() {
-        stuckFrames_ = reverseFrames_ = 0;
-        side_ = 1;
-    }
-
-    void Release(VehicleInputPanel* panel) {
-        if (!panel) return;
-        for (auto& slot : panel->slots) Hold(slot.get(), false);
-        if (SteeringWheelControl* w = panel->steeringWheel.get()) w->SetInput(0);
-    }
-
-    void Step(VehicleInputPanel* panel, VehicleController* bus, const Vector3& target) {
-        if (!panel || !bus) return;
-        Transform& bt = bus->transform();
-        Vector3 to = target - bt.position();
-        to.y = 0;
-        const float dist = to.Magnitude();
-        const float angle = std::atan2(Vector3::Dot(to, bt.right()), Vector3::Dot(to, bt.forward())) * kRadToDeg;
-        const float kmh = bus->speed();
-        PedalControl* gas = panel->slots[VehicleInputPanel::Gas].get();
-        PedalControl* brake = panel->slots[VehicleInputPanel::Brake].get();
-        if (reverseFrames_ > 0) {
-            // Backing away: the brake held from a standstill reverses, the wheels
-            // turned to one side so that the nose comes round the obstacle.
-            --reverseFrames_;
-            Hold(gas, false);
-            Hold(brake, true);
-            Steer(panel, -side_ * 1.0f);
-            return;
-        }
-        const float wanted = std::clamp(dist * 1.2f, 12.0f, 50.0f) * (std::fabs(angle) > 50 ? 0.4f : 1.0f);
-        const bool pushing = kmh < wanted;
-        Hold(gas, pushing);
-        Hold(brake, kmh > wanted + 8);
-        Steer(panel, std::clamp(angle / 25, -1.0f, 1.0f));
-        // Gas held and the bus hardly moving: something stands in the way.
-        stuckFrames_ = pushing && std::fabs(kmh) < 2 ? stuckFrames_ + 1 : 0;
-        if (stuckFrames_ > 75) {
-            stuckFrames_ = 0;
-            reverseFrames_ = 150;
-            side_ = angle >= 0 ? 1 : -1;
-            ++reversals;
-        }
-    }
-
-    int reversals = 0;
-
-private:
-    static void Hold(PedalControl* p, bool on) {
-        if (p && p->isActiveAndEnabled() && p->pressed() != on) p->SetPressed(on);
-        else if (p && !on && p->pressed()) p->SetPressed(false);
-    }
-    static void Steer(VehicleInputPanel* panel, float amount) {
-        if (panel->mode == VehicleInputMode::SteeringWheel) {
-            if (SteeringWheelControl* w = panel->steeringWheel.get()) w->SetInput(amount);
-            return;
-        }
-        Hold(panel->slots[VehicleInputPanel::Right].get(), amount > 0.15f);
-        Hold(panel->slots[VehicleInputPanel::Left].get(), amount < -0.15f);
-    }
-
-    int stuckFrames_ = 0, reverseFrames_ = 0, side_ = 1;
-};
-
 class Autopilot {
 public:
     Autopilot(ScenarioRun& run, LevelRange range, AutopilotSummary& summary, std::ostream& out)
@@ -214,6 +147,7 @@ private:
     ScenarioResult PlayLevel(int level) {
         AutopilotLevel result;
         result.level = level + 1;
+        driver_.reversals = 0;
         for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
             result.attempts = attempt;
             if (auto f = ReachLevel(level)) return f;
@@ -226,7 +160,8 @@ private:
         if (result.completed) ++summary_.completed;
         out_ << "level " << result.level << ": " << (result.completed ? "completed" : "failed") << ", "
              << result.secondsLeft << " s left, " << result.coins << " coins"
-             << (result.attempts > 1 ? ", attempt " + std::to_string(result.attempts) : std::string()) << '\n';
+             << (result.attempts > 1 ? ", attempt " + std::to_string(result.attempts) : std::string())
+             << (driver_.reversals ? ", backed away " + Count(driver_.reversals, "time") : std::string()) << '\n';
         out_.flush();
         if (!result.completed)
             return "expected level " + std::to_string(level + 1) + " completed, found it failed " +
@@ -417,9 +352,14 @@ private:
     }
 
     void DriveOn(LevelView& v, VehicleInputPanel* input) {
+        // Only a bus the player can drive, through pedals on screen: not one the
+        // game holds at a stop or in a cut-scene.
         VehicleController* bus = PlayerVehicle::Current();
-        if (!bus || !input || !bus->canControl) {
+        const Rigidbody* body = bus ? bus->GetComponent<Rigidbody>() : nullptr;
+        const PedalControl* gas = input ? input->slots[VehicleInputPanel::Gas].get() : nullptr;
+        if (!bus || !bus->canControl || !body || body->isKinematic || !gas || !gas->isActiveAndEnabled()) {
             driver_.Release(input);
+            driver_.Wait();
             return;
         }
         GameObject* target = nullptr;
@@ -564,7 +504,7 @@ private:
     LevelRange range_;
     AutopilotSummary& summary_;
     std::ostream& out_;
-    Driver driver_;
+    AutopilotDriver driver_;
     uint64_t logCursor_ = 0;
     Ref<GameObject> lastTapped_;
     int lastTapFrame_ = -1000;
@@ -575,6 +515,89 @@ private:
 };
 
 }  // namespace
+
+// ---- The driver ----
+
+void AutopilotDriver::Reset() {
+    Wait();
+    side_ = 1;
+}
+
+void AutopilotDriver::Wait() { stuckFrames_ = reverseFrames_ = detourFrames_ = 0; }
+
+void AutopilotDriver::Hold(PedalControl* p, bool on) {
+    if (!p || p->pressed() == on) return;
+    // A finger goes down only on a control that is shown; it can always lift.
+    if (on && !p->isActiveAndEnabled()) return;
+    p->SetPressed(on);
+}
+
+void AutopilotDriver::Steer(VehicleInputPanel& panel, float amount) {
+    if (panel.mode == VehicleInputMode::SteeringWheel) {
+        if (SteeringWheelControl* w = panel.steeringWheel.get()) w->SetInput(amount);
+        return;
+    }
+    Hold(panel.slots[VehicleInputPanel::Right].get(), amount > 0.15f);
+    Hold(panel.slots[VehicleInputPanel::Left].get(), amount < -0.15f);
+}
+
+void AutopilotDriver::Release(VehicleInputPanel* panel) {
+    if (!panel) return;
+    for (auto& slot : panel->slots) Hold(slot.get(), false);
+    if (SteeringWheelControl* w = panel->steeringWheel.get()) w->SetInput(0);
+}
+
+void AutopilotDriver::Step(VehicleInputPanel* panel, VehicleController* bus, const Vector3& target) {
+    if (!panel || !bus) return;
+    Transform& bt = bus->transform();
+    Vector3 to = target - bt.position();
+    to.y = 0;
+    const float dist = to.Magnitude();
+    const float angle = std::atan2(Vector3::Dot(to, bt.right()), Vector3::Dot(to, bt.forward())) * kRadToDeg;
+    const float kmh = bus->speed();
+    PedalControl* gas = panel->slots[VehicleInputPanel::Gas].get();
+    PedalControl* brake = panel->slots[VehicleInputPanel::Brake].get();
+    if (reverseFrames_ > 0) {
+        // Backing away: the brake held from a standstill reverses, the wheels
+        // turned so that the nose swings to one side...
+        --reverseFrames_;
+        Hold(gas, false);
+        Hold(brake, true);
+        Steer(*panel, static_cast<float>(-side_));
+        if (reverseFrames_ == 0) detourFrames_ = kDetourFrames;
+        return;
+    }
+    if (detourFrames_ > 0) {
+        // ...then on at a walking pace, still turning that way, to pass beside it.
+        --detourFrames_;
+        Hold(brake, false);
+        Hold(gas, kmh < 15);
+        Steer(*panel, static_cast<float>(side_));
+        stuckFrames_ = std::fabs(kmh) < 2 ? stuckFrames_ + 1 : 0;
+        if (stuckFrames_ > kStuckFrames) {
+            detourFrames_ = 0;
+            Block(angle);
+        }
+        return;
+    }
+    // Slower near the target and in tight turns, so that the bus stops in the volume.
+    const float wanted = std::clamp(dist * 1.2f, 12.0f, 50.0f) * (std::fabs(angle) > 50 ? 0.4f : 1.0f);
+    const bool pushing = kmh < wanted;
+    Hold(gas, pushing);
+    Hold(brake, kmh > wanted + 8);
+    Steer(*panel, std::clamp(angle / 25, -1.0f, 1.0f));
+    // Gas held and the bus hardly moving: something stands in the way.
+    stuckFrames_ = pushing && std::fabs(kmh) < 2 ? stuckFrames_ + 1 : 0;
+    if (stuckFrames_ > kStuckFrames) Block(angle);
+}
+
+void AutopilotDriver::Block(float angle) {
+    stuckFrames_ = 0;
+    reverseFrames_ = kReverseFrames;
+    // Round the side the target lies on; a second block in a row tries the other.
+    side_ = reversals % 2 == 0 ? (angle >= 0 ? 1 : -1) : -side_;
+    ++reversals;
+}
 
 bool ParseLevelRange(std::string_view text, LevelRange& out) {
     text = Trim(text);
@@ -596,9 +619,38 @@ ScenarioResult Autoplay(ScenarioRun& run, LevelRange levels, AutopilotSummary& s
 }
 
 long long PeakMemoryKb() {
+    // The high-water mark since the last reset, where the system keeps one.
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long long kb = -1;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lld kB", &kb) == 1) break;
+        std::fclose(f);
+        if (kb >= 0) return kb;
+    }
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
     return usage.ru_maxrss;  // KiB on Linux
+}
+
+void ResetPeakMemory() {
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+namespace {
+AutopilotSummary* g_campaign = nullptr;  // the summary RunCampaign collects
+}  // namespace
+
+int RunCampaign(ScenarioGame game, LevelRange levels, AutopilotSummary& summary, std::ostream& out,
+                std::ostream& err) {
+    std::istringstream script("autoplay " + std::to_string(levels.first) + "-" + std::to_string(levels.last) + "\n");
+    g_campaign = &summary;
+    const int status = RunScenario(std::move(game), script, "autoplay", out, err);
+    g_campaign = nullptr;
+    return status;
 }
 
 void PrintSummary(const AutopilotSummary& s, std::ostream& out) {
@@ -619,6 +671,7 @@ void AddAutopilotScenarioCommands(ScenarioCommands& t) {
         AutopilotSummary summary;
         ScenarioResult failure = Autoplay(run, range, summary, run.out());
         PrintSummary(summary, run.out());
+        if (g_campaign) *g_campaign = summary;
         return failure;
     });
 }

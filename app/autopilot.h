@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/scenario.h"
+#include "platform/math.h"
+#include "platform/vehicle.h"
 
 namespace app {
 
@@ -45,13 +47,47 @@ struct AutopilotSummary {
     double ratio() const { return wallSeconds > 0 ? gameSeconds / wallSeconds : 0; }
 };
 
+// The autopilot's hands and feet: gas, brake and steering through the shown
+// driving controls, towards a point, one frame at a time. When the bus stands
+// with the gas held (a car or anything solid in the way) it backs away with the
+// wheels turned, then heads for the point again.
+class AutopilotDriver {
+public:
+    static constexpr int kStuckFrames = 75;     // 1.25 s against something
+    static constexpr int kReverseFrames = 150;  // 2.5 s backing away
+    static constexpr int kDetourFrames = 150;   // 2.5 s passing beside it
+
+    void Step(engine::VehicleInputPanel* panel, engine::VehicleController* bus, const engine::Vector3& target);
+    // Every finger off the controls.
+    void Release(engine::VehicleInputPanel* panel);
+    // The game holds the bus: whatever was under way starts afresh.
+    void Wait();
+    void Reset();
+
+    int reversals = 0;  // times the bus backed away
+
+private:
+    static void Hold(engine::PedalControl* p, bool on);
+    static void Steer(engine::VehicleInputPanel& panel, float amount);
+    void Block(float angle);
+    int stuckFrames_ = 0, reverseFrames_ = 0, detourFrames_ = 0, side_ = 1;
+};
+
 // Plays `levels` on the running game of `run`, printing one line per level to
 // `out`. Nothing when every level was completed and every check held, else
 // what went wrong (as a scenario failure reads).
 ScenarioResult Autoplay(ScenarioRun& run, LevelRange levels, AutopilotSummary& summary, std::ostream& out);
 void PrintSummary(const AutopilotSummary& summary, std::ostream& out);
 
-// Peak resident memory of this process in KiB (0 where unknown).
+// Peak resident memory of this process in KiB (0 where unknown): since the last
+// ResetPeakMemory where the system allows a reset, else since the start.
 long long PeakMemoryKb();
+void ResetPeakMemory();
+
+// The game started afresh on `game` and `levels` played by the autopilot, as
+// `busgame --autoplay` does; the exit status of the run (0 when every level was
+// completed), with the figures in `summary`.
+int RunCampaign(ScenarioGame game, LevelRange levels, AutopilotSummary& summary, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace app

@@ -69,9 +69,9 @@ int RunTool(const app::Options& opt) {
     engine::EngineConfig config;
     config.prefs = OpenStore(opt);
     if (opt.autoplay) {
-        std::istringstream script("autoplay " + std::to_string(opt.firstLevel) + "-" + std::to_string(opt.lastLevel) + "\n");
-        return app::RunScenario(app::ScenarioGame{std::move(config), registerScenes}, script, "autoplay", std::cout,
-                                std::cerr);
+        app::AutopilotSummary summary;
+        return app::RunCampaign(app::ScenarioGame{std::move(config), registerScenes}, {opt.firstLevel, opt.lastLevel},
+                                summary, std::cout, std::cerr);
     }
     return app::RunScenarioFile(opt.script, std::move(config), registerScenes, std::cout, std::cerr);
 }
