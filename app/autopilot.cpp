@@ -241,6 +241,7 @@ private:
                         return "expected the night bought for " + std::to_string(kNightPrice) + " of " +
                                std::to_string(coins) + " coins, found " + std::to_string(after) + " coins left";
                     out_ << "night bought: " << after << " coins left\n";
+                    if (lastCoins_ >= 0) lastCoins_ -= kNightPrice;
                 }
                 return {};
             }
@@ -275,6 +276,14 @@ private:
         driver_.Reset();
         const int coinsAtStart = SavedProgress::TotalCash.Get();
         const int doneAtStart = SavedProgress::LevelsCompleted.Get();
+        // Between levels only what the autopilot bought moves the coins, and
+        // nothing takes progress back.
+        if (lastCoins_ >= 0 && coinsAtStart != lastCoins_)
+            return "expected " + std::to_string(lastCoins_) + " coins at the start of level " +
+                   std::to_string(level + 1) + ", found " + std::to_string(coinsAtStart);
+        if (doneAtStart < lastDone_)
+            return "expected at least " + std::to_string(lastDone_) + " levels completed, found " +
+                   std::to_string(doneAtStart);
         const int counterAtStart = SavedProgress::ModeLevelsCompleted(level / 10).Get();
         int spent = 0;
         bool started = false, refuelling = false;
@@ -288,13 +297,21 @@ private:
             if (Shown(v.completePanel)) {
                 driver_.Release(input);
                 result.completed = completed = true;
-                result.secondsLeft = GameManagerSecondsLeft(v);
+                result.secondsLeft = SecondsLeftShown(v);
                 if (auto fail = CheckLevelEnd(level, v, coinsAtStart, spent, doneAtStart, counterAtStart)) return fail;
+                lastCoins_ = SavedProgress::TotalCash.Get();
+                lastDone_ = SavedProgress::LevelsCompleted.Get();
                 return LeaveCompletePanel(level, v);
             }
             if (Shown(v.failedPanel)) {
                 driver_.Release(input);
+                // A failed level pays nothing: the coins are what it started with, less fuel.
+                const int coins = SavedProgress::TotalCash.Get();
+                if (coins != coinsAtStart - spent)
+                    return "expected " + std::to_string(coinsAtStart - spent) + " coins after level " +
+                           std::to_string(level + 1) + " failed, found " + std::to_string(coins);
                 if (Tap(v.retryButton)) {
+                    lastCoins_ = coins;
                     endedHud_ = v.hud;
                     return {};
                 }
@@ -375,30 +392,32 @@ private:
         // Low on fuel: the nearest station first.
         const float fuel = v.fuelGauge ? v.fuelGauge->fillAmount() : 1;
         if (fuel < 0.35f) {
+            GameObject* station = nullptr;
             float best = 0;
             for (auto& s : v.stations) {
                 GameObject* g = s.get();
                 if (!Shown(g)) continue;
                 const float d = Vector3::Distance(g->transform().position(), bus->transform().position());
-                if (target == nullptr || best == 0 || d < best) {
+                if (!station || d < best) {
                     best = d;
-                    target = g;
+                    station = g;
                 }
             }
+            if (station) target = station;
         }
         driver_.Step(input, bus, target->transform().position());
     }
 
-    static int GameManagerSecondsLeft(const LevelView& v) { return TextNumber(v.secondsLeft); }
+    static int SecondsLeftShown(const LevelView& v) { return TextNumber(v.secondsLeft); }
 
     // What a finished level must have paid and saved, as the panel shows it.
     ScenarioResult CheckLevelEnd(int level, const LevelView& v, int coinsAtStart, int spent, int doneAtStart,
                                  int counterAtStart) {
         const int reward = TextNumber(v.reward);
         const int coins = SavedProgress::TotalCash.Get();
-        if (reward != 20 * GameManagerSecondsLeft(v))
+        if (reward != 20 * SecondsLeftShown(v))
             return "expected a reward of 20 coins a second left, found " + std::to_string(reward) + " for " +
-                   std::to_string(GameManagerSecondsLeft(v)) + " s";
+                   std::to_string(SecondsLeftShown(v)) + " s";
         if (coins != coinsAtStart + reward - spent)
             return "expected " + std::to_string(coinsAtStart + reward - spent) + " coins after level " +
                    std::to_string(level + 1) + ", found " + std::to_string(coins);
@@ -506,6 +525,7 @@ private:
     std::ostream& out_;
     AutopilotDriver driver_;
     uint64_t logCursor_ = 0;
+    int lastCoins_ = -1, lastDone_ = 0;  // as the last level left them
     Ref<GameObject> lastTapped_;
     int lastTapFrame_ = -1000;
     std::set<std::string> chosen_;
