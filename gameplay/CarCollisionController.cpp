@@ -21,14 +21,29 @@ void CarCollisionController::Awake() {
     fuelchk = false;  // a refill paid in the last level does not go on in this one
 }
 
+// Whether the zone touches the bus: its body or a volume on it (the door).
+bool CarCollisionController::Touches(const Collider& zone) const {
+    const OrientedBox box = zone.worldBox();
+    auto overlaps = [&](const GameObject& g) {
+        for (const Collider* c : g.GetComponents<Collider>())
+            if (c->enabled() && box.Overlaps(c->worldBox())) return true;
+        return false;
+    };
+    if (overlaps(*gameObject())) return true;
+    const Transform& t = gameObject()->transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+        const GameObject& child = *t.GetChild(i)->gameObject();
+        if (child.activeInHierarchy() && overlaps(child)) return true;
+    }
+    return false;
+}
+
 void CarCollisionController::FixedUpdate() {
     // The exit of a contact can be missed (the bus set down elsewhere, hidden,
-    // held at a stop): a held car whose zone the bus's body no longer overlaps goes.
-    auto* shell = gameObject()->GetComponent<BoxCollider>();
+    // held at a stop): a held car whose zone no longer touches the bus goes.
     for (size_t i = 0; i < held_.size();) {
         Collider* zone = held_[i].zone.get();
-        const bool touching = zone && shell && zone->gameObject()->activeInHierarchy() &&
-                              zone->worldBox().Overlaps(shell->worldBox());
+        const bool touching = zone && zone->gameObject()->activeInHierarchy() && Touches(*zone);
         if (touching) {
             ++i;
             continue;

@@ -35,5 +35,6 @@ private:
         engine::Ref<engine::Rigidbody> body;
     };
     void Release(engine::Collider* zone);
+    bool Touches(const engine::Collider& zone) const;
     std::vector<HeldCar> held_;
 };
