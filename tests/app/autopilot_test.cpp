@@ -69,3 +69,19 @@ TEST(Autoplay, PlaysALevelAndReportsIt) {
     EXPECT_NE(out.str().find("level 1: completed, "), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("autopilot: 1 of 1 levels completed, "), std::string::npos) << out.str();
 }
+
+// A pick-up stop too far to reach in a level's time: the clock runs out, the extra
+// life is declined for want of an advert, and the level is played again, three
+// times in all, before the run says so.
+TEST(Autoplay, ALevelLostToTheClockIsPlayedAgainThenReported) {
+    scenes::Content far = testing_support::GameContent();
+    far.levels[0].pickup.position = {-120, 0, 6000};
+    far.levels[0].pickupBusPose.position = {-116.5f, 0, 6000};
+    app::ScenarioGame game{EngineConfig{}, [far] { scenes::RegisterGameScenes(far); }};
+    std::istringstream script("autoplay 1\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(app::RunScenario(std::move(game), script, "run", out, err), 1);
+    EXPECT_NE(err.str().find("expected level 1 completed, found it failed 3 times"), std::string::npos) << err.str();
+    EXPECT_NE(out.str().find("level 1: failed, 0 s left, "), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(", attempt 3"), std::string::npos) << out.str();
+}
