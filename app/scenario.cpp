@@ -102,13 +102,16 @@ bool NearlyEqual(float found, float expected) {
 
 class Runner {
 public:
-    Runner(Engine& eng, std::ostream& out) : eng_(eng), out_(out) {
+    Runner(Engine& eng, std::ostream& out, const ScenarioHost& host) : eng_(eng), out_(out), host_(host) {
         const auto& log = Debug::Entries();
         logCursor_ = log.empty() ? 0 : log.back().sequence;
     }
 
     void Frame() {
-        eng_.Tick(kScenarioStep);
+        if (host_.frame)
+            host_.frame(kScenarioStep);
+        else
+            eng_.Tick(kScenarioStep);
         ++frames_;
     }
 
@@ -127,6 +130,7 @@ public:
         if (command == "echo") return Echo(args);
         if (command == "drive-to") return DriveTo(args);
         if (command == "place-bus-at") return PlaceBusAt(args);
+        if (command == "screenshot") return Screenshot(args);
         return "unknown command " + Quoted(command);
     }
 
@@ -380,6 +384,20 @@ private:
         return std::nullopt;
     }
 
+    // Saves the frame as NAME.png where the host keeps screenshots; a headless run has none.
+    std::optional<std::string> Screenshot(std::string_view name) {
+        if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || name.front() == '.')
+            return "expected a file name without folders, found " + Found(name);
+        if (!host_.screenshot) {
+            out_ << "screenshot " << name << " skipped: no window\n";
+            out_.flush();
+            return std::nullopt;
+        }
+        std::string failure = host_.screenshot(std::string(name));
+        if (!failure.empty()) return failure;
+        return std::nullopt;
+    }
+
     // Narration: the text as it stands, for demos and long scenarios.
     std::optional<std::string> Echo(std::string_view args) {
         out_ << args << '\n';
@@ -400,6 +418,7 @@ private:
 
     Engine& eng_;
     std::ostream& out_;
+    const ScenarioHost& host_;
     int frames_ = 0;
     uint64_t logCursor_ = 0;  // sequence of the newest line already accounted for
     int logMatchLine_ = 0;    // script line of the last expect-log match
@@ -407,8 +426,9 @@ private:
 
 }  // namespace
 
-int RunScenario(Engine& eng, std::istream& script, const std::string& name, std::ostream& out, std::ostream& err) {
-    Runner runner(eng, out);
+int RunScenario(Engine& eng, std::istream& script, const std::string& name, std::ostream& out, std::ostream& err,
+                const ScenarioHost& host) {
+    Runner runner(eng, out, host);
     SceneManager::LoadScene(0);
     runner.Frame();
 
@@ -442,7 +462,8 @@ int RunScenario(Engine& eng, std::istream& script, const std::string& name, std:
 }
 
 int RunScenarioFile(const std::filesystem::path& file, EngineConfig config,
-                    const std::function<void()>& registerScenes, std::ostream& out, std::ostream& err) {
+                    const std::function<void()>& registerScenes, std::ostream& out, std::ostream& err,
+                    const ScenarioHost& host) {
     std::error_code ec;
     std::ifstream in(file, std::ios::binary);
     if (!in || std::filesystem::is_directory(file, ec)) {
@@ -451,7 +472,7 @@ int RunScenarioFile(const std::filesystem::path& file, EngineConfig config,
     }
     Engine eng(std::move(config));
     if (registerScenes) registerScenes();
-    const int status = RunScenario(eng, in, file.string(), out, err);
+    const int status = RunScenario(eng, in, file.string(), out, err, host);
     eng.Prefs().Flush();
     return status;
 }
