@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "scenes/looks.h"
 
 namespace scenes {
 
@@ -83,6 +84,7 @@ struct Content {
     TrafficData traffic;
     LinksData links;
     MenusData menus;
+    LooksData looks;
 };
 
 // The folder the build was made from, unless the command line names another.
