@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine.h"
 #include "log.h"
@@ -159,6 +160,11 @@ public:
                 f.yaw = t->transform().eulerAngles().y;
             }
         }
+        if (auto* k = g->GetComponent<KeyBinding>(); k && k->enabled() && control.id) {
+            for (const std::string& key : k->keys) v_.keys.push_back({key, control.id, control.kind, 1, control.interactable});
+            for (const std::string& key : k->keysBack)
+                v_.keys.push_back({key, control.id, control.kind, -1, control.interactable});
+        }
         if (auto* text = g->GetComponent<Text>(); text && text->enabled() && !text->text.empty()) {
             UiQuad& q = v_.ui.emplace_back();
             q.kind = UiKind::Text;
@@ -210,6 +216,7 @@ const FrameView& Presenter::Build(Vector2 screen) {
     v.emitters.clear();
     v.sounds.clear();
     v.markers.clear();
+    v.keys.clear();
     v.minimap = {};
     v.camera = {};
     v.engineSound = {};
@@ -377,6 +384,12 @@ Hit Presenter::Click(Vector2 point) {
 }
 
 void Presenter::ReleaseAll() {
+    for (HeldKey& k : keysHeld_) {
+        if (k.kind == HitKind::None) continue;
+        char name[sizeof k.name];
+        std::memcpy(name, k.name, sizeof name);
+        KeyUp(name);
+    }
     for (int i = 0; i < kPointers; ++i) {
         Held& h = held_[static_cast<size_t>(i)];
         Object* o = ObjectRegistry::Resolve(h.target);
@@ -384,6 +397,44 @@ void Presenter::ReleaseAll() {
             if (auto* p = dynamic_cast<PedalControl*>(o)) p->SetPressed(false);
         if (h.kind == HitKind::Wheel)
             if (auto* w = dynamic_cast<SteeringWheelControl*>(o)) w->SetInput(0);
+        h = {};
+    }
+}
+
+bool Presenter::KeyDown(std::string_view key) {
+    if (key.empty() || key.size() >= sizeof(HeldKey::name)) return false;
+    const auto& keys = view_.keys;
+    for (size_t i = keys.size(); i-- > 0;) {
+        const KeyView& k = keys[i];
+        if (k.key != key || !k.interactable) continue;
+        Object* o = ObjectRegistry::Resolve(k.target);
+        if (!o) continue;
+        if (k.kind == HitKind::Button) {
+            if (auto* b = dynamic_cast<Button*>(o)) return b->Press();
+            return false;
+        }
+        if (k.kind != HitKind::Pedal && k.kind != HitKind::Wheel) return false;
+        for (HeldKey& h : keysHeld_) {
+            if (h.kind != HitKind::None) continue;
+            key.copy(h.name, key.size());
+            h.name[key.size()] = 0;
+            h.kind = k.kind;
+            h.target = k.target;
+            break;
+        }
+        if (auto* p = dynamic_cast<PedalControl*>(o)) p->SetPressed(true);
+        if (auto* w = dynamic_cast<SteeringWheelControl*>(o)) w->SetInput(k.value);
+        return true;
+    }
+    return false;
+}
+
+void Presenter::KeyUp(std::string_view key) {
+    for (HeldKey& h : keysHeld_) {
+        if (h.kind == HitKind::None || key != h.name) continue;
+        Object* o = ObjectRegistry::Resolve(h.target);
+        if (auto* p = dynamic_cast<PedalControl*>(o)) p->SetPressed(false);
+        if (auto* w = dynamic_cast<SteeringWheelControl*>(o)) w->SetInput(0);
         h = {};
     }
 }

@@ -49,6 +49,15 @@ public:
     bool onMinimap = false;  // drawn on the minimap too (roads)
 };
 
+// Keys of a desktop or web keyboard that work a control as a tap on it would,
+// named "Up", "W", "Space", "Escape", "H"... A steering wheel turns right for
+// `keys` and left for `keysBack`.
+class KeyBinding : public Component {
+public:
+    ENGINE_COMPONENT(KeyBinding)
+    std::vector<std::string> keys, keysBack;
+};
+
 // ---- The frame view --------------------------------------------------------
 
 enum class UiKind : uint8_t { Image, Text, Button, Slider, InputField, Pedal, Wheel, Minimap };
@@ -131,6 +140,17 @@ struct MinimapFrame {
     float range = 120;  // metres from the centre to the rect's edge
 };
 
+enum class HitKind : uint8_t { None, Blocked, Button, Pedal, Slider, InputField, Wheel };
+
+// A key the shown screen answers to, and the control it works.
+struct KeyView {
+    std::string_view key;
+    ObjectId target;
+    HitKind kind = HitKind::None;
+    float value = 1;  // a wheel: +1 right, -1 left
+    bool interactable = true;
+};
+
 struct FrameView {
     Vector2 screen;  // pixels
     float uiScale = 1;  // screen size against the reference resolution, aspect kept
@@ -140,6 +160,7 @@ struct FrameView {
     std::vector<EmitterView> emitters;
     std::vector<SoundView> sounds;
     std::vector<MapMarkerView> markers;
+    std::vector<KeyView> keys;  // back to front, as the controls are drawn
     EngineSoundView engineSound;
     MinimapFrame minimap;
     CameraView camera;
@@ -155,8 +176,6 @@ struct FrameView {
 inline constexpr Vector2 kReferenceResolution{1280, 720};
 
 // ---- The presenter: fills the view, takes pointer input --------------------
-
-enum class HitKind : uint8_t { None, Blocked, Button, Pedal, Slider, InputField, Wheel };
 
 struct Hit {
     HitKind kind = HitKind::None;
@@ -188,6 +207,12 @@ public:
     // Lets go of everything held (the window lost focus).
     void ReleaseAll();
 
+    // A key of the keyboard, through the bindings of the last built view: the
+    // topmost shown control bound to it is pressed (a button fires at once), held
+    // (a pedal, until the key is let go) or turned (the wheel). False if none answers.
+    bool KeyDown(std::string_view key);
+    void KeyUp(std::string_view key);
+
     // Typing into the focused input field; false when none takes it.
     bool TypeText(std::string_view utf8);
     bool Backspace();
@@ -205,6 +230,12 @@ private:
     };
     void Drag(Held& h, Vector2 point);
     std::array<Held, kPointers> held_{};
+    struct HeldKey {
+        char name[16] = {};
+        HitKind kind = HitKind::None;
+        ObjectId target;
+    };
+    std::array<HeldKey, 8> keysHeld_{};
     ObjectId focused_;
     FrameView view_;
     std::vector<std::pair<int, GameObject*>> uiRoots_;  // reused: (sort order, root)

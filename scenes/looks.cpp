@@ -252,6 +252,36 @@ const BusLook& BusLookFor(const LooksData& l, size_t i) {
     return l.buses[i < l.buses.size() ? i : 0];
 }
 
+void Keys(GameObject* g, std::vector<std::string> keys, std::vector<std::string> back = {}) {
+    if (!g) return;
+    auto* k = g->AddComponent<KeyBinding>();
+    k->keys = std::move(keys);
+    k->keysBack = std::move(back);
+}
+
+// The keyboard works the controls the level's screen shows.
+void BindKeys(GameManager* gm) {
+    for (auto& entry : gm->controllableButtonsToAssign) {
+        GameObject* g = entry.get();
+        if (!g) continue;
+        const std::string& n = g->name();
+        if (n == "Gas") Keys(g, {"Up", "W"});
+        else if (n == "Brake") Keys(g, {"Down", "S"});
+        else if (n == "Left") Keys(g, {"Left", "A"});
+        else if (n == "Right") Keys(g, {"Right", "D"});
+        else if (n == "Handbrake") Keys(g, {"Space"});
+        else if (n == "SteeringWheel") Keys(g, {"Right", "D"}, {"Left", "A"});
+    }
+    Keys(GameObject::FindByPath("HUD/Dashboard/HornButton"), {"H"});
+    Keys(GameObject::FindByPath("HUD/Dashboard/HeadLightButton"), {"L"});
+    Keys(GameObject::FindByPath("HUD/PauseButton"), {"Escape"});
+    Keys(GameObject::FindByPath("HUD/PausePanel/ResumeButton"), {"Escape"});
+    for (const char* path : {"HUD/StartButton", "HUD/LoadUnloadPanel/LoadButton", "HUD/LoadUnloadPanel/UnloadButton",
+                             "HUD/StartObjectivePanel/OkButton", "HUD/PickupObjectivePanel/OkButton",
+                             "HUD/DropoffObjectivePanel/OkButton", "HUD/LevelCompletePanel/Inner/NextButton"})
+        Keys(GameObject::FindByPath(path), {"Enter"});
+}
+
 }  // namespace
 
 bool LoadLooks(const std::filesystem::path& dir, LooksData& out, std::string& error) {
@@ -353,6 +383,7 @@ void DressGameplayScene(const Content& c) {
         }
     }
 
+    BindKeys(gm);
     auto* dress = world->AddComponent<WeatherDress>();
     DressCity(l, world, dress->trees, dress->ground);
     dress->looks = l.weathers;
@@ -382,6 +413,13 @@ void DressGameplayScene(const Content& c) {
 
 void DressMenuScene(const Content& c) {
     const LooksData& l = c.looks;
+    // The menus' stage and showroom are lit from the front, as a studio would be.
+    if (GameObject* menu = GameObject::FindByPath("Menu")) {
+        GameObject* sun = Obj("StudioLight", menu);
+        sun->transform().SetRotation(Quaternion::Euler(40, 210, 0));
+        sun->AddComponent<Light>()->intensity = 1.1f;
+    }
+    RenderSettings::SetAmbientSkyColor(Color::White());
     // The avatar stage of the main menu: a disc and the chosen driver on it.
     if (GameObject* stage = GameObject::FindByPath("Menu/MainMenu/AvatarStage")) {
         Part("Floor", stage, {0, -0.15f, 0}, Shape::Cylinder, {3.2f, 0.3f, 3.2f}, {0.85f, 0.8f, 0.7f, 1});
@@ -404,9 +442,9 @@ void DressMenuScene(const Content& c) {
             DressBus(g, BusLookFor(l, index));
         }
         GameObject* cam = Obj("Camera", showroom);
-        cam->transform().SetPosition({10.5f, 4.2f, 10.5f});
-        LookAt(cam->transform(), {0, 1.2f, 0});
-        cam->AddComponent<Camera>()->fieldOfView = 45;
+        cam->transform().SetPosition({13, 4.5f, 13});
+        LookAt(cam->transform(), {0, 0.8f, 0});
+        cam->AddComponent<Camera>()->fieldOfView = 40;
     }
 }
 
