@@ -252,6 +252,12 @@ void WindowHost::Run(engine::Engine& eng) {
     glfwHideWindow(impl_->window);
 }
 
+double WindowHost::MeasureOverdraw() {
+    int fw = 0, fh = 0;
+    glfwGetFramebufferSize(impl_->window, &fw, &fh);
+    return renderer_.MeasureOverdraw(presenter_.view(), fw, fh);
+}
+
 std::string WindowHost::Screenshot(const std::string& name) {
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(impl_->window, &fw, &fh);
