@@ -1,6 +1,6 @@
 #include "platform/android_intent.h"
 
-#include "platform/engine.h"
+#include "platform/per_engine.h"
 #include "platform/log.h"
 #include "platform/present.h"
 
@@ -24,11 +24,7 @@ void Keep(std::vector<T>& list, T item) {
     list.push_back(std::move(item));
 }
 
-BridgeState& Bridge() {
-    Engine* e = Engine::Current();
-    if (!e) FailEmptyRef("no engine is running");
-    return e->GetOrAddService<BridgeState>();
-}
+BridgeState& Bridge() { return PerEngine<BridgeState>(); }
 
 void Record(const std::string& cls, std::string_view method, std::vector<std::string> args) {
     Keep(Bridge().calls, AndroidCall{cls, std::string(method), std::move(args)});

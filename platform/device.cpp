@@ -1,6 +1,6 @@
 #include "device.h"
 
-#include "engine.h"
+#include "per_engine.h"
 #include "present.h"
 
 namespace engine {
@@ -21,11 +21,7 @@ struct DeviceState {
 
 constexpr size_t kOpenedUrlsKept = 64;
 
-DeviceState& Device() {
-    Engine* e = Engine::Current();
-    if (!e) FailEmptyRef("no engine is running");
-    return e->GetOrAddService<DeviceState>();
-}
+DeviceState& Device() { return PerEngine<DeviceState>(); }
 
 void Change(bool& flag, bool value, Event<bool>& changed) {
     if (flag == value) return;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "per_engine.h"
 #include "log.h"
 #include "minimap.h"
 #include "vehicle.h"
@@ -465,11 +466,7 @@ void Presenter::EndEdit() {
 
 // ---- Requests ---------------------------------------------------------------
 
-HostRequests& HostRequests::Get() {
-    Engine* e = Engine::Current();
-    if (!e) FailEmptyRef("no engine is running");
-    return e->GetOrAddService<HostRequests>();
-}
+HostRequests& HostRequests::Get() { return PerEngine<HostRequests>(); }
 
 void NullHost::Frame() {
     if (!Engine::Current()) return;
