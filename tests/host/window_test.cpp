@@ -296,13 +296,14 @@ TEST_F(RealInput, ClicksTakeANewPlayerThroughTheFirstRunToTheGarage) {
     scenes::RegisterGameScenes(content);
     engine::SceneManager::LoadScene(scenes::kMenuScene);
     eng.Tick(1.0 / 60);
-    std::string driver = "sleep 7\n";
+    // The splash lasts five seconds; a slow machine gets some more.
+    std::string driver = "sleep 9\n";
     for (const char* path : {"Menu/AvatarScreen/Avatar3", "Menu/AvatarScreen/NextButton",
                              "Menu/ProfilePages/PlayerPanel/FemaleButton", "Menu/ProfilePages/PlayerPanel/SaveButton",
                              "Menu/ProfilePages/PlayerSelection/Picture2", "Menu/ProfilePages/PlayerSelection/SaveButton",
                              "Menu/ProfilePages/CountryPanel/Japan", "Menu/ProfilePages/CountryPanel/SaveButton",
                              "Menu/MainMenu/PlayButton"})
-        driver += ClickAt(path) + "sleep 0.4\n";
+        driver += ClickAt(path) + "sleep 0.6\n";
     driver += "sleep 1\nkill $game\n";
     const fs::path data = dir_ / "data";
     ASSERT_EQ(Run("--data-dir " + Quote(data), driver), 0) << Slurp(dir_ / "log");
