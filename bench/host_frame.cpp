@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bench/alloc_counter.h"
@@ -33,7 +34,7 @@ double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     scenes::Content content;
     std::string error;
     if (!scenes::LoadContent(scenes::DefaultContentDir(), content, error)) {
@@ -42,6 +43,11 @@ int main() {
     }
     host::WindowOptions wo;
     wo.vsync = false;  // as fast as it goes
+    // Another size on the command line (host_frame 640 360) shows how the cost follows the pixels.
+    if (argc == 3) {
+        wo.width = std::max(64, std::atoi(argv[1]));
+        wo.height = std::max(64, std::atoi(argv[2]));
+    }
     auto window = host::WindowHost::Open(wo, error);
     if (!window) {
         std::printf("host_frame: skipped: %s\n", error.c_str());
@@ -80,7 +86,7 @@ int main() {
     const double overdraw = window->MeasureOverdraw();
     const float kmh = PlayerVehicle::Current() ? PlayerVehicle::Current()->speed() : 0;
 
-    std::printf("host frame, 1280x720, gameplay scene while driving (%.0f km/h):\n", kmh);
+    std::printf("host frame, %dx%d, gameplay scene while driving (%.0f km/h):\n", wo.width, wo.height, kmh);
     std::printf("  frames a second        %6.1f   (goal: 60 on all cores, 30 on 2)\n", frames / wall);
     std::printf("  build the frame view   %6.3f ms a frame\n", build / frames * 1000);
     std::printf("  submit to GL           %6.3f ms a frame\n", submit / frames * 1000);
