@@ -336,6 +336,19 @@ TEST_F(RealInput, HoldingTheUpKeyDrivesTheBusToTheStopAhead) {
     EXPECT_EQ(Slurp(dir_ / "log").find("expected"), std::string::npos) << Slurp(dir_ / "log");
 }
 
+TEST(HostChoice, WithoutADisplayTheGameSaysWhyAndPlaysHeadless) {
+    const fs::path dir = TempDir("choice");
+    const std::string bare = "env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(kGame) + " --memory-store --quiet";
+    ASSERT_EQ(std::system((bare + " > " + Quote(dir / "out") + " 2>&1").c_str()), 0) << Slurp(dir / "out");
+    const std::string out = Slurp(dir / "out");
+    EXPECT_NE(out.find("busgame: no display (DISPLAY is not set); running headless"), std::string::npos) << out;
+    EXPECT_NE(out.find("demo: passed"), std::string::npos) << out;
+    // Asked for a window, it fails rather than play something else.
+    EXPECT_NE(std::system((bare + " --window > " + Quote(dir / "forced") + " 2>&1").c_str()), 0);
+    EXPECT_NE(Slurp(dir / "forced").find("cannot open a window"), std::string::npos) << Slurp(dir / "forced");
+    fs::remove_all(dir);
+}
+
 // What OpenAL Soft plays, written to a file by its wave output.
 class Speakers : public ::testing::Test {
 protected:
