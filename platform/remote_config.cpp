@@ -307,7 +307,11 @@ Task<> RemoteConfig::FetchAsync(double cacheAgeSeconds) {
 
     if (s.throttling && now >= s.throttleUntil) {
         while (!s.recent.empty() && now - s.recent.front() >= s.window) s.recent.pop_front();
-        if (static_cast<int>(s.recent.size()) >= s.maxFetches) s.throttleUntil = now + s.throttleSeconds;
+        if (static_cast<int>(s.recent.size()) >= s.maxFetches) {
+            // A new window begins once the refusal ends.
+            s.throttleUntil = now + s.throttleSeconds;
+            s.recent.clear();
+        }
     }
     if (now < s.throttleUntil) {
         finishAt(realNow + s.latency, Failure(FetchFailureReason::Throttled,
