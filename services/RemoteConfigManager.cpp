@@ -35,7 +35,8 @@ bool RemoteConfigManager::PlayBtnMainMenu() {
 
 Coroutine RemoteConfigManager::InitializeFirebaseAndFetch() {
     Task<DependencyStatus> check = Dependencies::CheckAndFixDependenciesAsync();
-    co_await WaitUntil{[check] { return check.IsCompleted(); }};
+    // By reference: the compiler mishandles a capture with a destructor in an awaited temporary.
+    co_await WaitUntil{[&check] { return check.IsCompleted(); }};
     if (check.Result() != DependencyStatus::Available) {
         Debug::LogError("❌ Firebase dependencies not resolved.");
         co_return;
