@@ -347,7 +347,8 @@ bool GameAnalytics::IsInitialized() { return State().gameInitialized; }
 void GameAnalytics::RequestTrackingAuthorization(std::function<void(TrackingAuthorization)> listener) {
     const TrackingAuthorization answer = State().trackingAnswer;
     ServiceRecords::Add("analytics.game", "tracking-request");
-    MainThreadQueue::Current().Post([listener = std::move(listener), answer] {
+    // The player takes a moment to answer the prompt.
+    MainThreadQueue::Current().PostAt(Time::RealTime() + 0.5, [listener = std::move(listener), answer] {
         if (listener) listener(answer);
     });
 }
