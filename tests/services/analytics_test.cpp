@@ -77,13 +77,13 @@ TEST_F(AnalyticsTest, BeforeTheCheckHasPassedEventsLeaveNoTraceButTheDebugLine) 
     EXPECT_EQ(LogCount("True tapped"), 1);
     handler->LogFirebaseEvent("Ad Action = Show", ", Ad Type = Banner ", "Banner unit-1");
     ASSERT_EQ(Events(), 2u);
-    const AnalyticsEvent& e = AnalyticsStore::Recorded().back();
+    const AnalyticsEvent& e = *AnalyticsStore::Recorded().back();
     EXPECT_EQ(e.client, "app");
     EXPECT_EQ(e.name, "Ad Action = Show");
     ASSERT_EQ(e.parameters.size(), 1u);
     EXPECT_EQ(e.parameters[0].name, ", Ad Type = Banner ");
-    EXPECT_EQ(e.flags, (std::vector<std::string>{"nonstandard-name", "nonstandard-parameter"}));
-    EXPECT_EQ(AnalyticsStore::Recorded().front().flags, std::vector<std::string>{}) << "\"tapped\" is a standard name";
+    EXPECT_EQ(e.flags, kNonstandardName | kNonstandardParameter);
+    EXPECT_EQ(AnalyticsStore::Recorded().front()->flags, 0) << "\"tapped\" is a standard name";
 }
 
 TEST_F(AnalyticsTest, WithoutAnInitializerTheDebugLineStartsWithASpace) {
@@ -115,11 +115,11 @@ TEST_F(AnalyticsTest, ASecondHandlerRemovesItselfAndGroupsClampToTheShorterArray
     first->LogFirebaseEvent_Group("level_end", 5, {"level", "coins", "time"}, {"3", "120"});
     first->LogFirebaseEvent_Group("level_start", -1, {"level"}, {"3"});
     ASSERT_EQ(Events(), 2u);
-    const auto& e = AnalyticsStore::Recorded()[0];
+    const auto& e = *AnalyticsStore::Recorded()[0];
     ASSERT_EQ(e.parameters.size(), 2u);
     EXPECT_EQ(e.parameters[1].name, "coins");
     EXPECT_EQ(e.parameters[1].value, "120");
-    EXPECT_TRUE(AnalyticsStore::Recorded()[1].parameters.empty());
+    EXPECT_TRUE(AnalyticsStore::Recorded()[1]->parameters.empty());
 }
 
 TEST_F(AnalyticsTest, OnAndroidTheSecondClientStartsAtOnceWithoutAPrompt) {
@@ -158,6 +158,7 @@ TEST_F(AnalyticsFileTest, NamesWithQuotesCommasAndNewlinesRoundTripThroughTheFil
     EXPECT_EQ(read[0].parameters[0].value, "line one\nline two");
     EXPECT_EQ(read[0].session, AnalyticsStore::SessionId());
     EXPECT_EQ(read[0].sequence, 1u);
+    EXPECT_EQ(read[0].flags, kNonstandardName | kNonstandardParameter);
     EXPECT_EQ(ReadAnalyticsFile(folder / "game.jsonl").size(), 1u);
     // One record a line, whatever the name holds.
     std::ifstream in(folder / "app.jsonl");
