@@ -190,8 +190,7 @@ AnalyticsState* Find() {
 
 AnalyticsState& State() {
     if (AnalyticsState* s = Find()) return *s;
-    Engine* e = Engine::Current();
-    if (!e) FailEmptyRef("no engine is running");
+    Engine* e = &RunningEngine();
     AnalyticsState& s = e->AddService<AnalyticsState>();
     // The listeners find the state again each time: they never hold it.
     e->AddEndOfFrameHook([] {

@@ -1,17 +1,23 @@
 #pragma once
-// State that the game's classes hold in statics (flags, events) but that must
-// start fresh with every engine, so one test never sees what the last one left:
-// the static reads the running engine's copy, made on first use.
+// State that belongs to one engine (the audio, device and render models, the
+// intent bridge, a game class's static flags and events): each static facade reads
+// the running engine's copy, made on first use, so nothing outlives its engine and
+// one test never sees what the last one left.
 #include "engine.h"
-#include "object.h"
 
 namespace engine {
 
+// The running engine's T; the fatal path when no engine is running.
 template <class T>
 T& PerEngine() {
+    return RunningEngine().GetOrAddService<T>();
+}
+
+// The same, or null when no engine is running (facades that may be called before one).
+template <class T>
+T* PerEngineIfRunning() {
     Engine* e = Engine::Current();
-    if (!e) FailEmptyRef("no engine is running");
-    return e->GetOrAddService<T>();
+    return e ? &e->GetOrAddService<T>() : nullptr;
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "device.h"
 #include "device_clock.h"
 #include "engine.h"
+#include "per_engine.h"
 #include "log.h"
 #include "service_records.h"
 #include "time.h"
@@ -131,11 +132,7 @@ struct RemoteState {
     std::unique_ptr<DocumentWorker> worker;  // last: joined before the rest goes
 };
 
-RemoteState& State() {
-    Engine* e = Engine::Current();
-    if (!e) FailEmptyRef("no engine is running");
-    return e->GetOrAddService<RemoteState>();
-}
+RemoteState& State() { return PerEngine<RemoteState>(); }
 
 std::string Lower(std::string_view s) {
     std::string out(s);

@@ -28,9 +28,7 @@ MainThreadQueue::~MainThreadQueue() {
 }
 
 MainThreadQueue& MainThreadQueue::Current() {
-    Engine* e = Engine::Current();
-    if (!e) FailEmptyRef("no engine is running");
-    return e->GetOrAddService<MainThreadQueue>();
+    return RunningEngine().GetOrAddService<MainThreadQueue>();
 }
 
 void MainThreadQueue::Post(std::function<void()> fn) { PostAt(Time::RealTime(), std::move(fn)); }
