@@ -1,7 +1,7 @@
 #pragma once
 // The two analytics clients, simulated per engine: AppAnalytics (the remote
 // configuration service's own analytics) and GameAnalytics (the second client
-// the ad Parts report to). Nothing leaves the machine.
+// the advertising side reports to as well). Nothing leaves the machine.
 //
 // Events are kept in memory (the sink tests and scenarios read) and, once a
 // folder is named, written as JSON lines, one file per client
