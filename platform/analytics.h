@@ -57,8 +57,9 @@ std::vector<AnalyticsEvent> ReadAnalyticsFile(const std::filesystem::path& file)
 
 class AnalyticsStore {
 public:
-    // Also write the events as JSON lines into `folder` (made when missing).
-    static void WriteTo(const std::filesystem::path& folder);
+    // Also write the events as JSON lines into `folder` (made when missing); a
+    // file that would grow past `rotateBytes` is renamed to <client>.1.jsonl first.
+    static void WriteTo(const std::filesystem::path& folder, long rotateBytes = 4L * 1024 * 1024);
     // Every event since the engine started, oldest first (the newest 10000).
     // An event is shared with the writer and never changes once logged.
     static const std::deque<AnalyticsEventPtr>& Recorded();
