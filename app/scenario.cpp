@@ -213,6 +213,7 @@ constexpr void (*kCommandSets[])(ScenarioCommands&) = {
     AddCoreScenarioCommands,
     AddPlayerScenarioCommands,
     AddServicesScenarioCommands,
+    AddAutopilotScenarioCommands,
 };
 
 }  // namespace
