@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "scenes/looks.h"
 #include "scenes/ui_layout.h"
+#include "scenes/world_data.h"
 
 namespace scenes {
 
@@ -83,12 +85,14 @@ struct Content {
     std::vector<MusicData> gameplayMusic;
     std::vector<Pose> fuelStations;
     TrafficData traffic;
+    WorldData world;
     LinksData links;
     MenusData menus;
     // Where each scene's UI sits and what it says: content/ui/<scene>.json.
     struct {
         UiLayout launch, menu, gameplay;
     } ui;
+    LooksData looks;  // what the scenes look like: content/looks.json
 };
 
 // Content beside the executable, else in its install prefix; --content-dir overrides it.
