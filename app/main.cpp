@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/scenario.h"
 #include "app/scene_list.h"
+#include "app/services_setup.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -44,11 +45,15 @@ int RunTool(const app::Options& opt) {
     }
     auto registerScenes = [&content] { scenes::RegisterGameScenes(content); };
     if (opt.list) return app::ListScenes(opt.listScene, registerScenes, std::cout, std::cerr);
+    auto setUp = [&] {
+        registerScenes();
+        app::ApplyServiceOptions(opt, false);
+    };
 
     if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
     engine::EngineConfig config;
     config.prefs = OpenStore(opt);
-    return app::RunScenarioFile(opt.script, std::move(config), registerScenes, std::cout, std::cerr);
+    return app::RunScenarioFile(opt.script, std::move(config), setUp, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -65,6 +70,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Debug::SetEcho(!opt.quiet);
+    if (opt.analyticsTail) return app::PrintAnalyticsTail(opt.dataDir, std::cout, std::cerr);
     if (opt.list || !opt.script.empty()) return RunTool(opt);
 
     if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
@@ -85,6 +91,7 @@ int main(int argc, char** argv) {
     }
     engine::Engine eng(std::move(config));
     scenes::RegisterGameScenes(content);
+    app::ApplyServiceOptions(opt, true);
     std::istringstream demo(app::DemoScript());
     const int status = app::RunScenario(eng, demo, "demo", std::cout, std::cerr);
     eng.Prefs().Flush();

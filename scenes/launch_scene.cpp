@@ -2,6 +2,7 @@
 #include "menus/dontDestryOnLoad.h"
 #include "scenes/build.h"
 #include "scenes/scenes.h"
+#include "scenes/services_scene.h"
 
 namespace scenes {
 
@@ -10,6 +11,7 @@ using namespace engine;
 void BuildLaunchScene(const Content&) {
     // The flags object first, so it is in place before anything of the run reads it.
     Obj("Flags")->AddComponent<dontDestryOnLoad>();
+    BuildServiceObjects();
 
     GameObject* splash = Screen("Splash");
     Picture("Logo", splash, "logo", {0.3f, 0.4f}, {0.7f, 0.8f});
