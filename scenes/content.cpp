@@ -154,6 +154,9 @@ bool LoadContent(const std::filesystem::path& dir, Content& out, std::string& er
         current = "menus.json";
         if (!ReadJson(dir / current, j, error)) return false;
         c.menus = ReadMenus(j);
+        current = "ads.json";
+        if (!ReadJson(dir / current, j, error)) return false;
+        if (!ReadAdsContent(j, c.ads, error)) return false;
     } catch (const json::exception& e) {
         error = (dir / current).string() + ": " + e.what();
         return false;

@@ -1,6 +1,5 @@
 #include "scenes/services_scene.h"
 
-#include "ads/AdsController.h"
 #include "platform/ui.h"
 #include "scenes/build.h"
 #include "services/FireBaseInitializer.h"
@@ -20,7 +19,6 @@ constexpr int kCoverSortOrder = 100;
 }  // namespace
 
 void BuildServiceObjects() {
-    Obj("Advertising")->AddComponent<AdsController>();
     Obj("RemoteConfig")->AddComponent<FirebaseRemoteConfigHandler>();
     Obj("RemoteSwitches")->AddComponent<RemoteConfigManager>();
 

@@ -1,0 +1,30 @@
+#pragma once
+// Sits on a reward button: keeps it not interactable, with its decorations
+// hidden, until a rewarded ad is ready, checking every RecheckTime seconds of
+// real time (so it goes on while game time is frozen). While it waits it asks
+// for an empty, idle rewarded slot with back-off, so a no-fill at start-up does
+// not leave the button dead for the run.
+#include <vector>
+
+#include "platform/coroutine.h"
+#include "platform/object.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+class RewardReadyCheck : public engine::Component {
+public:
+    ENGINE_COMPONENT(RewardReadyCheck)
+    engine::Ref<engine::Button> RewardedBtn;
+    float RecheckTime = 2;
+    // The button's own transform first, then every transform below it.
+    std::vector<engine::Transform*> heirarchy;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    engine::Coroutine Check();
+    bool Ready() const;
+    engine::CoroutineHandle check_;
+};
