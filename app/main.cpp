@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/scenario.h"
 #include "app/scene_list.h"
+#include "app/ads_setup.h"
 #include "app/services_setup.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -48,6 +49,7 @@ int RunTool(const app::Options& opt) {
     auto setUp = [&] {
         registerScenes();
         app::ApplyServiceOptions(opt, false);
+        app::ApplyAdOptions(opt, "headless", std::cerr);
     };
 
     if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
@@ -92,8 +94,11 @@ int main(int argc, char** argv) {
     engine::Engine eng(std::move(config));
     scenes::RegisterGameScenes(content);
     app::ApplyServiceOptions(opt, true);
+    if (!app::ApplyAdOptions(opt, "headless", std::cerr)) return 1;
+    if (!opt.memoryStore) app::RestoreConsent(opt.dataDir);
     std::istringstream demo(app::DemoScript());
     const int status = app::RunScenario(eng, demo, "demo", std::cout, std::cerr);
+    if (!opt.memoryStore) app::SaveConsent(opt.dataDir);
     eng.Prefs().Flush();
     return status;
 }

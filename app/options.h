@@ -20,6 +20,9 @@ struct Options {
     std::string remoteConfig;          // --remote-config: the remote switches' document, a path or an http(s) address
     bool offline = false;              // --offline: the device reports no network
     bool analyticsTail = false;        // --analytics-tail: print the recorded analytics events and exit
+    std::filesystem::path simConfig;   // --sim-config: knobs of the simulated ad network
+    std::optional<int> simSeed;        // --sim-seed
+    bool adsDebug = false;             // --ads-debug: the advertising status lines
     std::string error;                 // non-empty when the command line is wrong
 };
 
