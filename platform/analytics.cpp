@@ -44,7 +44,8 @@ bool StandardName(std::string_view name) {
 // is queued and ends.
 class AnalyticsWriter {
 public:
-    explicit AnalyticsWriter(fs::path folder) : folder_(std::move(folder)), thread_([this] { Run(); }) {}
+    AnalyticsWriter(fs::path folder, std::string session)
+        : folder_(std::move(folder)), session_(std::move(session)), thread_([this] { Run(); }) {}
     ~AnalyticsWriter() {
         {
             std::lock_guard lock(mutex_);
@@ -55,7 +56,7 @@ public:
         for (auto& [client, f] : files_)
             if (f.file) std::fclose(f.file);
     }
-    void Submit(std::vector<AnalyticsEvent> batch) {
+    void Submit(std::vector<AnalyticsEventPtr> batch) {
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(batch));
@@ -74,7 +75,7 @@ private:
     };
     void Run() {
         for (;;) {
-            std::vector<AnalyticsEvent> batch;
+            std::vector<AnalyticsEventPtr> batch;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
@@ -113,13 +114,14 @@ private:
         std::error_code ec;
         fs::rename(folder_ / (client + ".jsonl"), folder_ / (client + ".1.jsonl"), ec);
     }
-    void Write(const std::vector<AnalyticsEvent>& batch) {
+    void Write(const std::vector<AnalyticsEventPtr>& batch) {
         std::map<std::string, bool> touched;
-        for (const AnalyticsEvent& e : batch) {
+        for (const AnalyticsEventPtr& ptr : batch) {
+            const AnalyticsEvent& e = *ptr;
             const std::string client = e.client == "game" ? "game" : "app";
             OpenFile* f = FileFor(client);
             if (!f) continue;
-            std::string line = EncodeAnalyticsLine(e);
+            std::string line = EncodeAnalyticsLine(e, session_);
             line += '\n';
             if (f->size > 0 && f->size + static_cast<long>(line.size()) > kRotateBytes) {
                 Rotate(client, *f);
@@ -135,11 +137,12 @@ private:
     }
 
     fs::path folder_;
+    std::string session_;
     std::map<std::string, OpenFile> files_;  // the writer thread's own
     bool warned_ = false;
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::deque<std::vector<AnalyticsEvent>> queue_;
+    std::deque<std::vector<AnalyticsEventPtr>> queue_;
     bool stop_ = false, busy_ = false;
     std::thread thread_;  // last: starts once the rest is in place
 };
@@ -156,8 +159,8 @@ std::string NewSessionId() {
 struct AnalyticsState {
     std::string session = NewSessionId();
     uint64_t appSequence = 0, gameSequence = 0;
-    std::vector<AnalyticsEvent> recorded;
-    std::vector<AnalyticsEvent> batch;
+    std::deque<AnalyticsEventPtr> recorded;
+    std::vector<AnalyticsEventPtr> batch;
     double lastFlush = 0;
 
     bool collection = true;
@@ -187,8 +190,7 @@ AnalyticsState* Find() {
 
 AnalyticsState& State() {
     if (AnalyticsState* s = Find()) return *s;
-    Engine* e = Engine::Current();
-    if (!e) Fatal("no engine is running");
+    Engine* e = &RunningEngine();
     AnalyticsState& s = e->AddService<AnalyticsState>();
     // The listeners find the state again each time: they never hold it.
     e->AddEndOfFrameHook([] {
@@ -203,44 +205,44 @@ AnalyticsState& State() {
 
 void Record(const char* client, const std::string& name, std::vector<AnalyticsParameter> parameters) {
     AnalyticsState& s = State();
-    AnalyticsEvent e;
-    e.sequence = client[0] == 'g' ? ++s.gameSequence : ++s.appSequence;
-    e.wallTime = DeviceClock::Now();
-    e.session = s.session;
-    e.client = client;
-    e.name = name;
-    e.parameters = std::move(parameters);
-    if (!StandardName(e.name)) e.flags.emplace_back("nonstandard-name");
-    for (const AnalyticsParameter& p : e.parameters)
-        if (!StandardName(p.name)) {
-            e.flags.emplace_back("nonstandard-parameter");
-            break;
-        }
+    auto e = std::make_shared<AnalyticsEvent>();
+    e->sequence = client[0] == 'g' ? ++s.gameSequence : ++s.appSequence;
+    e->wallTime = DeviceClock::Now();
+    e->client = client;
+    e->name = name;
+    e->parameters = std::move(parameters);
+    if (!StandardName(e->name)) e->flags |= kNonstandardName;
+    for (const AnalyticsParameter& p : e->parameters)
+        if (!StandardName(p.name)) e->flags |= kNonstandardParameter;
+    if (s.recorded.size() >= kRecordedMax) s.recorded.pop_front();
+    s.recorded.push_back(e);
     if (s.writer) {
-        s.batch.push_back(e);
+        s.batch.push_back(std::move(e));
         if (s.batch.size() >= kBatchEvents) s.Flush();
     }
-    if (s.recorded.size() >= kRecordedMax)
-        s.recorded.erase(s.recorded.begin(), s.recorded.begin() + static_cast<long>(kRecordedMax / 4));
-    s.recorded.push_back(std::move(e));
 }
 
 }  // namespace
 
 // ---- lines -------------------------------------------------------------------
 
-std::string EncodeAnalyticsLine(const AnalyticsEvent& e) {
+std::string EncodeAnalyticsLine(const AnalyticsEvent& e, const std::string& session) {
     Json j;
     j["seq"] = e.sequence;
     j["time"] = DeviceClock::Format(e.wallTime);
     j["t"] = e.wallTime;
-    j["session"] = e.session;
+    j["session"] = session;
     j["client"] = e.client;
     j["event"] = e.name;
     Json params = Json::object();
     for (const AnalyticsParameter& p : e.parameters) params[p.name] = p.value;
     j["params"] = std::move(params);
-    if (!e.flags.empty()) j["flags"] = e.flags;
+    if (e.flags) {
+        Json flags = Json::array();
+        if (e.flags & kNonstandardName) flags.push_back("nonstandard-name");
+        if (e.flags & kNonstandardParameter) flags.push_back("nonstandard-parameter");
+        j["flags"] = std::move(flags);
+    }
     // Invalid UTF-8 in a name is replaced rather than losing the whole line.
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -263,8 +265,10 @@ bool DecodeAnalyticsLine(std::string_view line, AnalyticsEvent& out) {
         for (const auto& [k, v] : it->items())
             e.parameters.push_back({k, v.is_string() ? v.get<std::string>() : v.dump()});
     if (auto it = j.find("flags"); it != j.end() && it->is_array())
-        for (const auto& f : *it)
-            if (f.is_string()) e.flags.push_back(f.get<std::string>());
+        for (const auto& f : *it) {
+            if (f == "nonstandard-name") e.flags |= kNonstandardName;
+            if (f == "nonstandard-parameter") e.flags |= kNonstandardParameter;
+        }
     out = std::move(e);
     return true;
 }
@@ -289,11 +293,11 @@ void AnalyticsStore::WriteTo(const fs::path& folder) {
         s.Flush();
         s.writer.reset();
     }
-    s.writer = std::make_unique<AnalyticsWriter>(folder);
+    s.writer = std::make_unique<AnalyticsWriter>(folder, s.session);
     s.batch.reserve(kBatchEvents);
     s.lastFlush = Time::RealTime();
 }
-const std::vector<AnalyticsEvent>& AnalyticsStore::Recorded() { return State().recorded; }
+const std::deque<AnalyticsEventPtr>& AnalyticsStore::Recorded() { return State().recorded; }
 size_t AnalyticsStore::BatchSize() { return State().batch.size(); }
 void AnalyticsStore::Flush() { State().Flush(); }
 void AnalyticsStore::FlushAndWait() {
@@ -347,7 +351,8 @@ bool GameAnalytics::IsInitialized() { return State().gameInitialized; }
 void GameAnalytics::RequestTrackingAuthorization(std::function<void(TrackingAuthorization)> listener) {
     const TrackingAuthorization answer = State().trackingAnswer;
     ServiceRecords::Add("analytics.game", "tracking-request");
-    MainThreadQueue::Current().Post([listener = std::move(listener), answer] {
+    // The player takes a moment to answer the prompt.
+    MainThreadQueue::Current().PostAt(Time::RealTime() + 0.5, [listener = std::move(listener), answer] {
         if (listener) listener(answer);
     });
 }

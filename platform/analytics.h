@@ -18,7 +18,9 @@
 // random per run and never stored; the layer reads no saved progress and no
 // device or advertising id.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,18 +33,23 @@ struct AnalyticsParameter {
     std::string value;
 };
 
+// Names that break the usual rules, written as "nonstandard-name" and
+// "nonstandard-parameter" in the record's flags.
+enum AnalyticsFlag : uint8_t { kNonstandardName = 1, kNonstandardParameter = 2 };
+
 struct AnalyticsEvent {
     uint64_t sequence = 0;  // per client, from 1
     double wallTime = 0;    // device clock
-    std::string session;
     std::string client;     // "app" or "game"
     std::string name;
     std::vector<AnalyticsParameter> parameters;
-    std::vector<std::string> flags;  // "nonstandard-name", "nonstandard-parameter"
+    uint8_t flags = 0;      // AnalyticsFlag bits
+    std::string session;    // filled when read back; the writer stamps the run's own
 };
+using AnalyticsEventPtr = std::shared_ptr<const AnalyticsEvent>;
 
 // One JSON line (no newline), and back. Decoding fails on a torn or foreign line.
-std::string EncodeAnalyticsLine(const AnalyticsEvent& e);
+std::string EncodeAnalyticsLine(const AnalyticsEvent& e, const std::string& session);
 bool DecodeAnalyticsLine(std::string_view line, AnalyticsEvent& out);
 // Every whole line of a file; a torn last line (the app killed mid-write) and
 // lines that are not records are skipped.
@@ -53,7 +60,8 @@ public:
     // Also write the events as JSON lines into `folder` (made when missing).
     static void WriteTo(const std::filesystem::path& folder);
     // Every event since the engine started, oldest first (the newest 10000).
-    static const std::vector<AnalyticsEvent>& Recorded();
+    // An event is shared with the writer and never changes once logged.
+    static const std::deque<AnalyticsEventPtr>& Recorded();
     // Events logged but not yet handed to the writer.
     static size_t BatchSize();
     // Hands the batch to the writer now; FlushAndWait also waits until it is written.

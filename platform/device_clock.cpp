@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine.h"
+#include "per_engine.h"
 #include "time.h"
 
 namespace engine {
@@ -18,9 +19,7 @@ struct ClockState {
 };
 
 ClockState& Clock() {
-    Engine* e = Engine::Current();
-    if (!e) Fatal("no engine is running");
-    ClockState& c = e->GetOrAddService<ClockState>();
+    ClockState& c = PerEngine<ClockState>();
     if (!c.started) {
         c.started = true;
         const auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -14,6 +14,7 @@
 #include "device.h"
 #include "device_clock.h"
 #include "engine.h"
+#include "per_engine.h"
 #include "log.h"
 #include "service_records.h"
 #include "time.h"
@@ -33,6 +34,21 @@ struct FetchOutcome {
     std::map<std::string, std::string> values;
     std::vector<std::string> skipped;
 };
+
+FetchOutcome ReadDocument(const std::string& source, double timeout, const std::atomic<bool>* abort) {
+    FetchOutcome out;
+    FetchedDocument doc = ReadRemoteDocument(source, timeout, abort);
+    if (!doc.ok) {
+        out.error = doc.error;
+        return out;
+    }
+    ParsedDocument parsed = ParseRemoteDocument(doc.body);
+    out.ok = parsed.ok;
+    out.error = parsed.ok ? std::string() : parsed.error + " (" + source + ")";
+    out.values = std::move(parsed.values);
+    out.skipped = std::move(parsed.skipped);
+    return out;
+}
 
 // Reads documents off the main thread, one at a time; its answers go to the
 // main-thread queue's inbox. Joined on destruction (an http read in flight is
@@ -74,17 +90,7 @@ private:
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
-            FetchOutcome out;
-            FetchedDocument doc = ReadRemoteDocument(job.source, job.timeout, &abort_);
-            if (!doc.ok) {
-                out.error = doc.error;
-            } else {
-                ParsedDocument parsed = ParseRemoteDocument(doc.body);
-                out.ok = parsed.ok;
-                out.error = parsed.ok ? std::string() : parsed.error + " (" + job.source + ")";
-                out.values = std::move(parsed.values);
-                out.skipped = std::move(parsed.skipped);
-            }
+            FetchOutcome out = ReadDocument(job.source, job.timeout, &abort_);
             job.done(std::move(out));
         }
     }
@@ -126,11 +132,7 @@ struct RemoteState {
     std::unique_ptr<DocumentWorker> worker;  // last: joined before the rest goes
 };
 
-RemoteState& State() {
-    Engine* e = Engine::Current();
-    if (!e) Fatal("no engine is running");
-    return e->GetOrAddService<RemoteState>();
-}
+RemoteState& State() { return PerEngine<RemoteState>(); }
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -334,19 +336,17 @@ Task<> RemoteConfig::FetchAsync(double cacheAgeSeconds) {
         finishAt(realNow + s.latency, std::move(out));
         return task;
     }
-    // A file or an address: read and parsed on the worker; a file still takes the
-    // simulated latency, so the frame an answer lands in does not depend on the disk.
+    if (s.kind == SourceKind::File) {
+        // A local file is small and read at once, so the frame its answer lands in
+        // is the latency's, however fast the frames run (scenarios run them fast).
+        finishAt(realNow + s.latency, ReadDocument(s.source, s.settings.fetchTimeoutSeconds, nullptr));
+        return task;
+    }
+    // An address: read and parsed on the worker, answered when the network answers.
     if (!s.worker) s.worker = std::make_unique<DocumentWorker>();
-    const double due = s.kind == SourceKind::File ? realNow + s.latency : realNow;
     std::shared_ptr<MainThreadQueue::Inbox> inbox = queue.WorkerInbox();
-    s.worker->Submit(s.source, s.settings.fetchTimeoutSeconds, [inbox, id, due](FetchOutcome out) {
-        inbox->Post([id, due, out = std::move(out)]() mutable {
-            if (Time::RealTime() >= due) {
-                FinishFetch(id, std::move(out));
-                return;
-            }
-            MainThreadQueue::Current().PostAt(due, [id, out = std::move(out)]() mutable { FinishFetch(id, std::move(out)); });
-        });
+    s.worker->Submit(s.source, s.settings.fetchTimeoutSeconds, [inbox, id](FetchOutcome out) {
+        inbox->Post([id, out = std::move(out)]() mutable { FinishFetch(id, std::move(out)); });
     });
     return task;
 }

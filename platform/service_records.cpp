@@ -2,6 +2,7 @@
 
 #include "device_clock.h"
 #include "engine.h"
+#include "per_engine.h"
 #include "time.h"
 
 namespace engine {
@@ -15,11 +16,7 @@ struct RecordState {
     size_t capacity = 20000;
 };
 
-RecordState& State() {
-    Engine* e = Engine::Current();
-    if (!e) Fatal("no engine is running");
-    return e->GetOrAddService<RecordState>();
-}
+RecordState& State() { return PerEngine<RecordState>(); }
 
 }  // namespace
 

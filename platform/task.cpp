@@ -28,9 +28,7 @@ MainThreadQueue::~MainThreadQueue() {
 }
 
 MainThreadQueue& MainThreadQueue::Current() {
-    Engine* e = Engine::Current();
-    if (!e) Fatal("no engine is running");
-    return e->GetOrAddService<MainThreadQueue>();
+    return RunningEngine().GetOrAddService<MainThreadQueue>();
 }
 
 void MainThreadQueue::Post(std::function<void()> fn) { PostAt(Time::RealTime(), std::move(fn)); }
@@ -75,23 +73,23 @@ size_t MainThreadQueue::PendingCount() const {
 
 namespace detail {
 
-bool TaskCoreBase::Finish(TaskStatus s, std::string err) {
-    if (status != TaskStatus::Pending) return false;
-    status = s;
-    error = std::move(err);
-    if (!continuations.empty()) {
+bool Finish(const std::shared_ptr<TaskCoreBase>& core, TaskStatus s, std::string err) {
+    if (core->status != TaskStatus::Pending) return false;
+    core->status = s;
+    core->error = std::move(err);
+    if (!core->continuations.empty()) {
         MainThreadQueue& q = MainThreadQueue::Current();
-        for (auto& fn : continuations) q.Post(std::move(fn));
-        continuations.clear();
+        for (auto& fn : core->continuations) q.Post([fn = std::move(fn), core] { fn(core); });
+        core->continuations.clear();
     }
     return true;
 }
 
-void QueueContinuation(const std::shared_ptr<TaskCoreBase>& core, std::function<void()> fn) {
+void QueueContinuation(const std::shared_ptr<TaskCoreBase>& core, Continuation fn) {
     if (core->status == TaskStatus::Pending)
         core->continuations.push_back(std::move(fn));
     else
-        MainThreadQueue::Current().Post(std::move(fn));
+        MainThreadQueue::Current().Post([fn = std::move(fn), core] { fn(core); });
 }
 
 }  // namespace detail

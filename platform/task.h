@@ -78,20 +78,26 @@ private:
 
 namespace detail {
 
+// A continuation gets the core it waited on, so it holds no reference to it while
+// it waits: a task that never ends leaves no cycle behind.
+struct TaskCoreBase;
+using Continuation = std::function<void(const std::shared_ptr<TaskCoreBase>&)>;
+
 struct TaskCoreBase {
     TaskStatus status = TaskStatus::Pending;
     std::string error;
-    std::vector<std::function<void()>> continuations;
-    // Marks the end and queues the continuations for the delivery point.
-    bool Finish(TaskStatus s, std::string err);
+    std::vector<Continuation> continuations;
 };
+
+// Marks the end and queues the continuations for the delivery point.
+bool Finish(const std::shared_ptr<TaskCoreBase>& core, TaskStatus s, std::string err);
 
 template <class T>
 struct TaskCore : TaskCoreBase {
     T result{};
 };
 
-void QueueContinuation(const std::shared_ptr<TaskCoreBase>& core, std::function<void()> fn);
+void QueueContinuation(const std::shared_ptr<TaskCoreBase>& core, Continuation fn);
 
 }  // namespace detail
 
@@ -145,10 +151,10 @@ public:
     bool SetResult(T value = T{}) {
         if (core_->status != TaskStatus::Pending) return false;
         core_->result = std::move(value);
-        return core_->Finish(TaskStatus::Completed, {});
+        return detail::Finish(core_, TaskStatus::Completed, {});
     }
-    bool SetException(std::string error) { return core_->Finish(TaskStatus::Faulted, std::move(error)); }
-    bool SetCanceled(std::string why = "cancelled") { return core_->Finish(TaskStatus::Canceled, std::move(why)); }
+    bool SetException(std::string error) { return detail::Finish(core_, TaskStatus::Faulted, std::move(error)); }
+    bool SetCanceled(std::string why = "cancelled") { return detail::Finish(core_, TaskStatus::Canceled, std::move(why)); }
 
 private:
     std::shared_ptr<detail::TaskCore<T>> core_;
@@ -161,9 +167,8 @@ Task<Unit> Task<T>::ContinueWithOnMainThread(std::function<void(const Task&)> fn
         next.SetCanceled("no task");
         return next.task();
     }
-    Task self = *this;
-    detail::QueueContinuation(core_, [self, fn = std::move(fn), next]() mutable {
-        if (fn) fn(self);
+    detail::QueueContinuation(core_, [fn = std::move(fn), next](const std::shared_ptr<detail::TaskCoreBase>& core) mutable {
+        if (fn) fn(Task(std::static_pointer_cast<detail::TaskCore<T>>(core)));
         next.SetResult();
     });
     return next.task();

@@ -55,7 +55,9 @@ std::vector<Entry> Entries(const std::vector<AdUnitData>& units) {
 
 }  // namespace
 
-GameObject* BuildAdvertising(const AdsData& a) {
+GameObject* BuildAdvertising(const Content& content) {
+    const AdsData& a = content.ads;
+    const UiBuilder ui(content.ui.launch);
     GameObject* root = Obj("Advertising");
     auto* facade = root->AddComponent<AdsController>();
     auto* manager = root->AddComponent<AdmobManager>();
@@ -87,16 +89,16 @@ GameObject* BuildAdvertising(const AdsData& a) {
 
     // The facade's own UI: the countdown panel, its backdrop and the black backdrop
     // behind full-screen ads, which hides with the panel.
-    GameObject* canvas = Screen("AdsCanvas", root);
+    GameObject* canvas = ui.Screen("AdsCanvas", root);
     canvas->AddComponent<Canvas>()->sortOrder = kAdsCanvasSortOrder;
-    GameObject* panel = UiObj("CountdownPanel", canvas, {0, 0}, {1, 1});
-    GameObject* backdrop = UiObj("Background", panel, {0, 0}, {1, 1});
+    GameObject* panel = ui.Ui("CountdownPanel", canvas);
+    GameObject* backdrop = ui.Ui("Background", panel);
     backdrop->AddComponent<Image>()->SetColor(Color{0, 0, 0, 0.75f});
-    Label("Caption", panel, "Advertisement in", {0.3f, 0.55f}, {0.7f, 0.62f})->color = Color::White();
-    Text* display = Label("Seconds", panel, "5", {0.45f, 0.4f}, {0.55f, 0.54f});
+    ui.Label("Caption", panel)->color = Color::White();
+    Text* display = ui.Label("Seconds", panel);
     display->color = Color::White();
     display->fontSize = 48;
-    GameObject* black = UiObj("BlackBackground", panel, {0, 0}, {1, 1}, false);
+    GameObject* black = ui.Ui("BlackBackground", panel, false);
     black->AddComponent<Image>()->SetColor(Color::Black());
 
     auto& s = facade->_LoadingAdStuff;
@@ -111,17 +113,15 @@ GameObject* BuildAdvertising(const AdsData& a) {
     return root;
 }
 
-GameObject* BuildCrossPromotionStrip(const AdsData& a, GameObject* parent, Vector2 anchorMin, Vector2 anchorMax) {
-    GameObject* strip = UiObj("CrossPromotionStrip", parent, anchorMin, anchorMax, false);
+GameObject* BuildCrossPromotionStrip(const Content& content, const UiBuilder& ui, GameObject* parent) {
+    GameObject* strip = ui.Ui("CrossPromotionStrip", parent, false);
     auto* promo = strip->AddComponent<CrossPromotion>();
-    for (const PromoGameData& g : a.crossPromotion) {
+    for (const PromoGameData& g : content.ads.crossPromotion) {
         promo->ButtonImages.push_back(g.picture);
         promo->links.push_back(g.link);
     }
     for (int c = 0; c < 7; ++c) {
-        const float x = static_cast<float>(c) / 7.0f;
-        Button* b = Btn("Promo" + std::to_string(c + 1), strip, "", Bind(promo, &CrossPromotion::OpenUrl, c),
-                        "CrossPromotion.OpenUrl(" + std::to_string(c) + ")", {x, 0}, {x + 1.0f / 7.0f - 0.01f, 1});
+        Button* b = ui.Item(c).Btn("Promo" + std::to_string(c + 1), strip, BIND(promo, &CrossPromotion::OpenUrl, c));
         promo->Buttons.push_back(b->gameObject());
     }
     return strip;

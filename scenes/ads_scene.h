@@ -4,13 +4,14 @@
 // black backdrop as its own UI. Later copies (the launch scene loaded again)
 // give way to the first. Also the placement helpers other scenes use.
 #include "platform/scene.h"
-#include "scenes/ads_content.h"
+#include "scenes/build.h"
+#include "scenes/content.h"
 
 namespace scenes {
 
-engine::GameObject* BuildAdvertising(const AdsData& ads);
-// The cross-promotion strip with its seven buttons, under `parent`.
-engine::GameObject* BuildCrossPromotionStrip(const AdsData& ads, engine::GameObject* parent, engine::Vector2 anchorMin,
-                                             engine::Vector2 anchorMax);
+engine::GameObject* BuildAdvertising(const Content& content);
+// The cross-promotion strip with its seven buttons (hidden until its screen shows
+// it), under `parent`, laid out by `ui`.
+engine::GameObject* BuildCrossPromotionStrip(const Content& content, const UiBuilder& ui, engine::GameObject* parent);
 
 }  // namespace scenes

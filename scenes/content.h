@@ -1,11 +1,13 @@
 #pragma once
-// The designer's data: levels, weathers, buses and music, read from content/*.json.
+// The designer's data: levels, weathers, buses and music, read from content/*.json,
+// and the screens' captions and layout, from content/ui/*.json.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/math.h"
 #include "scenes/ads_content.h"
+#include "scenes/ui_layout.h"
 
 namespace scenes {
 
@@ -85,6 +87,10 @@ struct Content {
     LinksData links;
     MenusData menus;
     AdsData ads;
+    // Where each scene's UI sits and what it says: content/ui/<scene>.json.
+    struct {
+        UiLayout launch, menu, gameplay;
+    } ui;
 };
 
 // Content beside the executable, else in its install prefix; --content-dir overrides it.

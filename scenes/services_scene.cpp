@@ -18,7 +18,8 @@ namespace {
 constexpr int kCoverSortOrder = 100;
 }  // namespace
 
-void BuildServiceObjects() {
+void BuildServiceObjects(const Content& content) {
+    const UiBuilder ui(content.ui.launch);
     Obj("RemoteConfig")->AddComponent<FirebaseRemoteConfigHandler>();
     Obj("RemoteSwitches")->AddComponent<RemoteConfigManager>();
 
@@ -28,16 +29,17 @@ void BuildServiceObjects() {
     analytics->AddComponent<GameAnalyticsInitializer>();
 
     // The cover is the watch's own persistent UI: it goes wherever the watch goes.
-    GameObject* connectivity = Screen("Connectivity");
+    GameObject* connectivity = ui.Screen("Connectivity");
     connectivity->GetComponent<Canvas>()->sortOrder = kCoverSortOrder;
-    GameObject* cover = UiObj("NoInternetPanel", connectivity, {0, 0}, {1, 1}, false);
+    GameObject* cover = ui.Ui("NoInternetPanel", connectivity, false);
     cover->AddComponent<Image>()->SetColor(Color{0, 0, 0, 0.85f});
-    Label("Title", cover, "No internet connection", {0.2f, 0.6f}, {0.8f, 0.7f});
-    Label("Message", cover, "Check your connection and try again.", {0.2f, 0.5f}, {0.8f, 0.58f});
-    Button* retry = Btn("RetryButton", cover, "Retry", {}, {}, {0.4f, 0.3f}, {0.6f, 0.4f});
-    GameObject* loading = UiObj("LoadingPanel", connectivity, {0, 0}, {1, 1}, false);
+    ui.Label("Title", cover);
+    ui.Label("Message", cover);
+    // The watch binds its retry at start.
+    Button* retry = ui.Btn("RetryButton", cover, Call{});
+    GameObject* loading = ui.Ui("LoadingPanel", connectivity, false);
     loading->AddComponent<Image>()->SetColor(Color{0, 0, 0, 0.9f});
-    Label("Caption", loading, "Checking connection...", {0.3f, 0.45f}, {0.7f, 0.55f});
+    ui.Label("Caption", loading);
 
     auto* watch = connectivity->AddComponent<InternetChecker>();
     watch->noInternetPanel = cover;

@@ -3,8 +3,10 @@
 // configuration store, remote switches, analytics and the connectivity watch
 // with its cover. Each makes itself survive scene loads and later copies give
 // way, so loading the launch scene again changes nothing.
+#include "scenes/content.h"
+
 namespace scenes {
 
-void BuildServiceObjects();
+void BuildServiceObjects(const Content& content);
 
 }  // namespace scenes

@@ -7,6 +7,7 @@
 #include "platform/device_clock.h"
 #include "platform/remote_config.h"
 #include "platform/service_records.h"
+#include "scenes/content.h"
 #include "tests/services/local_http_server.h"
 #include "tests/services/services_test_support.h"
 
@@ -207,7 +208,7 @@ TEST_F(RemoteClientTest, OnlyHttpAddressesAndReadableFilesAreFetched) {
 }
 
 TEST_F(RemoteClientTest, TheShippedDocumentHoldsEverySwitchAsABoolean) {
-    RemoteConfigServer::UseSource(std::string(BUSGAME_SOURCE_DIR) + "/content/remote_config.json");
+    RemoteConfigServer::UseSource((scenes::DefaultContentDir() / "remote_config.json").string());
     ASSERT_TRUE(FetchAndActivate());
     EXPECT_EQ(RemoteConfig::Keys().size(), 32u);
     for (const std::string& key : RemoteConfig::Keys()) {
