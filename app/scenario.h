@@ -125,6 +125,7 @@ const ScenarioCommands& DefaultScenarioCommands();
 void AddCoreScenarioCommands(ScenarioCommands& table);    // app/scenario.cpp
 void AddPlayerScenarioCommands(ScenarioCommands& table);  // app/scenario_player.cpp
 void AddServicesScenarioCommands(ScenarioCommands& table);  // app/scenario_services.cpp
+void AddAdsScenarioCommands(ScenarioCommands& table);       // app/scenario_ads.cpp
 
 // Helpers for handlers: parsing the rest of a line and quoting it in messages.
 namespace scenario {
