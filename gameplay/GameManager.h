@@ -139,6 +139,8 @@ public:
     void TrippleXRewardOnVedio();
     void FourXRewardOnVedio();
     void DisableXRewardButton();
+    // The failure answer of a reward button: "no advert is available" for a moment.
+    void ADnotShow();
     void hideNextLevelButton();
     void onNextLevelButtonClick();
     void onSelectModeButtonClick();
@@ -195,7 +197,6 @@ private:
     void HoldBus(bool held);
     void MultiplyRewards(int factor);
     void ShowPassengers(int level, bool on);
-    void ADnotShow();
     engine::Coroutine MusicLoop();
     engine::Coroutine ExhaustBurst();
     engine::Coroutine ShowNotice();

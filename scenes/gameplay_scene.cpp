@@ -19,7 +19,9 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
+#include "ads/BannerPlacements.h"
 #include "scenes/build.h"
+#include "scenes/reward_buttons.h"
 #include "scenes/scenes.h"
 
 namespace scenes {
@@ -314,6 +316,7 @@ void BuildGameplayScene(const Content& c) {
     fuel->fuelcash = ui.Label("Price", refill);
     ui.Btn("PayButton", refill, BIND(gm, &GameManager::RefillBtnClick));
     ui.Btn("CloseButton", refill, BIND(fuel, &carRigidBody::Pannaloff));
+    GateOnRewardedAd(ui.Btn("WatchAdButton", refill, RewardedAdCall(3, BIND(gm, &GameManager::ADnotShow))));
     for (GameObject* bus : [&] {
              std::vector<GameObject*> v;
              for (auto& b : gm->carToPlay) v.push_back(b.get());
@@ -339,6 +342,7 @@ void BuildGameplayScene(const Content& c) {
         const UiBuilder item = ui.Item(static_cast<int>(w));
         Button* b = item.Btn(c.weathers[w].name, weather, c.weathers[w].name, w < 4 ? weatherCalls[w] : Call{});
         item.Picture("AdBadge", b->gameObject(), "ad_badge");
+        if (w < 4 && weatherCalls[w].fn) GateOnRewardedAd(b);
         gm->weatherAdbtns.push_back(b->gameObject());
     }
 
@@ -423,7 +427,9 @@ void BuildGameplayScene(const Content& c) {
     gm->LevelFixedRewardText = ui.Label("FixedReward", inner);
     gm->RemainingTimeText = ui.Label("RemainingTime", inner);
     gm->totalCashOnLevelComplete = ui.Label("TotalCash", inner);
-    gm->CurrentXRewardButton = ui.Btn("MultiplyRewardButton", inner, Call{})->gameObject();
+    Button* multiply = ui.Btn("MultiplyRewardButton", inner, RewardedAdCall(4, BIND(gm, &GameManager::ADnotShow)));
+    GateOnRewardedAd(multiply);
+    gm->CurrentXRewardButton = multiply->gameObject();
     auto next = [gmRef = Ref<GameManager>(gm), restartRef = Ref<RestartScene>(restart)] {
         GameManager* g = gmRef.get();
         if (!g) return;
@@ -441,7 +447,7 @@ void BuildGameplayScene(const Content& c) {
     ui.Btn("NextButton", inner, nextCall);
     ui.Btn("MenuButton", inner, BIND(gm, &GameManager::onSelectModeButtonClick));
     ui.Btn("RestartButton", inner, BIND(restart, &RestartScene::Restart));
-    ui.Btn("CoinsButton", inner, BIND(gm, &GameManager::WatchAd500Coin));
+    GateOnRewardedAd(ui.Btn("CoinsButton", inner, BIND(gm, &GameManager::WatchAd500Coin)));
 
     GameObject* doubleReward = Panel(ui, "DoubleRewardPanel", hud);
     gm->doubleRewardPanel = doubleReward;
@@ -464,6 +470,7 @@ void BuildGameplayScene(const Content& c) {
     gm->levelFailed60SecondPanel = extraLife;
     ui.Label("Message", extraLife);
     ui.Btn("NoButton", extraLife, BIND(gm, &GameManager::noButtonAtExtraLifeFunction));
+    GateOnRewardedAd(ui.Btn("WatchAdButton", extraLife, RewardedAdCall(2, BIND(gm, &GameManager::ADnotShow))));
 
     gm->modeSelectionScreen = Panel(ui, "ModeSelectionScreen", hud);
 
@@ -492,6 +499,10 @@ void BuildGameplayScene(const Content& c) {
     ui.Btn("ResumeButton", pause, BIND(gm, &GameManager::onResumeButtonClick));
     ui.Btn("RestartButton", pause, BIND(restart, &RestartScene::Restart));
     ui.Btn("MenuButton", pause, BIND(gm, &GameManager::onSelectModeButtonClick));
+    GateOnRewardedAd(ui.Btn("MusicButton", pause, BIND(gm, &GameManager::PlayRandomMusicRewarded)));
+    // The medium rectangle shows while the game is paused or the level failed.
+    pause->AddComponent<PauseAds>();
+    failed->AddComponent<FAilPauseComp>();
     auto* volume = ui.Ui("Volume", pause)->AddComponent<Slider>();
     Listen(volume->onValueChanged, BIND_EVENT(gm, &GameManager::Sound));
     GameObject* prefs = ui.Ui("Controls", pause);
@@ -516,13 +527,14 @@ void BuildGameplayScene(const Content& c) {
     gm->wariningPAnnal = noCoins;
     GameObject* offers = Panel(ui, "OffersPanel", hud);
     ui.Label("Message", offers);
-    ui.Btn("CoinsButton", offers, BIND(gm, &GameManager::WatchAd500Coin));
+    GateOnRewardedAd(ui.Btn("CoinsButton", offers, BIND(gm, &GameManager::WatchAd500Coin)));
     ui.Btn("CloseButton", offers, BIND(offers, &GameObject::SetActive, false));
     gm->OffersPanel = offers;
     gm->FlashPanel = Panel(ui, "FlashPanel", hud);
     GameObject* notice = Panel(ui, "AdNotAvailable", hud);
     ui.Label("Message", notice);
     gm->ADNot = notice;
+    BuildRewardDispatcher(ui, hud);
 
     // Every button of the level clicks.
     for (Button* b : [&] {
