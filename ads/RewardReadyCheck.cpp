@@ -46,6 +46,8 @@ Coroutine RewardReadyCheck::Check() {
             }
             co_return;
         }
+        // Kept off while it waits, even if its screen switched it on meanwhile.
+        if (Button* b = RewardedBtn.get()) b->interactable = false;
         if (AdsController* ads = AdsController::Instance.get())
             if (AdmobManager* m = ads->_admobManager.get()) m->RequestRewardedIfIdle(0);
         co_await WaitRealSeconds{RecheckTime};
