@@ -200,6 +200,9 @@ void AdmobManager::DestroyInterstitialAd(int index) {
     auto& slot = _interstitialAd[static_cast<size_t>(index)];
     if (slot) slot->Destroy();
     slot = nullptr;
+    // An answer still in flight belongs to the destroyed request: it is dropped.
+    loads_[kInterstitial].loading[static_cast<size_t>(index)] = false;
+    ++loads_[kInterstitial].generation[static_cast<size_t>(index)];
 }
 
 // ---- Rewarded -------------------------------------------------------------------------
@@ -241,6 +244,9 @@ void AdmobManager::DestroyRewardedlAd(int index) {
     auto& slot = _rewardedAd[static_cast<size_t>(index)];
     if (slot) slot->Destroy();
     slot = nullptr;
+    // An answer still in flight belongs to the destroyed request: it is dropped.
+    loads_[kRewarded].loading[static_cast<size_t>(index)] = false;
+    ++loads_[kRewarded].generation[static_cast<size_t>(index)];
 }
 
 // ---- Rewarded interstitial ----------------------------------------------------------
@@ -283,6 +289,9 @@ void AdmobManager::DestroyRewarded_InterstitalAd(int index) {
     auto& slot = _rewardedInterstitialAd[static_cast<size_t>(index)];
     if (slot) slot->Destroy();
     slot = nullptr;
+    // An answer still in flight belongs to the destroyed request: it is dropped.
+    loads_[kRewardedInterstitial].loading[static_cast<size_t>(index)] = false;
+    ++loads_[kRewardedInterstitial].generation[static_cast<size_t>(index)];
 }
 
 // ---- App-open -----------------------------------------------------------------------
