@@ -273,7 +273,7 @@ void FullScreenAd::Show(std::function<void()> onEarned) {
     const bool rewarded = IsRewardedFormat(format_);
     const ShowPolicy policy = n.config.policy;
     const double at = n.config.policyAt;
-    if (rewarded && policy != ShowPolicy::Hold && !(policy == ShowPolicy::CloseEarly && at <= k.earnAt))
+    if (rewarded && !(policy == ShowPolicy::CloseEarly && at <= k.earnAt))
         PostIn(k.earnAt, [self] { Earn(self); });
     switch (policy) {
         case ShowPolicy::Hold: break;

@@ -159,7 +159,9 @@ struct InitializationStatus {
     std::string adapter = "sim";
 };
 
-// What happens to a full-screen ad on screen when nobody acts.
+// What happens to a full-screen ad on screen when nobody acts: it stays up (a
+// rewarded one still earns at its second), is watched to its end, is closed early
+// (before a rewarded one earns), or is clicked and then watched.
 enum class ShowPolicy : uint8_t { Hold, Watch, CloseEarly, Click };
 
 struct FormatKnobs {
