@@ -1,6 +1,7 @@
 // The full-screen formats through the facade: the countdown, rewards paid once
 // or never, the rewarded interstitial fallback, the app-open window and expiry,
 // overlapping loads.
+#include <map>
 #include <set>
 
 #include "ads/RewardReadyCheck.h"
@@ -246,4 +247,32 @@ TEST_F(AdsTest, AFacadeWithoutItsManagerAndSlotsOutsideTheFormatsDoNothingHarmfu
     EXPECT_FALSE(m->RewardedReady(7));
     EXPECT_EQ(LogCount("_bannerViews 7 is Out of bound"), 2);
     EXPECT_STREQ(Shown(), "none");
+}
+
+TEST_F(AdsTest, RevenueGoesToTheSecondClientNarrowedTo32BitsAndLabelledByItsFormat) {
+    struct Case {
+        int64_t micros;
+        const char* amount;
+    };
+    for (const Case& c : {Case{1234567, "1234567"}, Case{(int64_t{1} << 32) + 5, "5"}}) {
+        Knobs(sdk::AdFormat::Interstitial).revenueMicros = c.micros;
+        if (!m) BuildAndPreload();
+        ASSERT_TRUE(h.RunUntil([&] { return m->InterstitialReady(0); }, 3));
+        const size_t seen = AnalyticsStore::Recorded().size();
+        ads->ShowInterstitial_Admob(0);
+        h.Run(3);
+        bool found = false;
+        const auto& all = AnalyticsStore::Recorded();
+        for (size_t i = seen; i < all.size(); ++i) {
+            if (all[i]->name != "business") continue;
+            std::map<std::string, std::string> p;
+            for (const AnalyticsParameter& kv : all[i]->parameters) p[kv.name] = kv.value;
+            if (p["item_type"] != "InterStitial ad id") continue;
+            found = true;
+            EXPECT_EQ(p["amount"], c.amount);
+            EXPECT_EQ(p["currency"], "USD");
+            EXPECT_EQ(p["item_id"], sdk::TestUnitId(sdk::AdFormat::Interstitial));
+        }
+        EXPECT_TRUE(found) << c.micros;
+    }
 }
