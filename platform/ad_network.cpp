@@ -438,7 +438,48 @@ const AdPresentation& AdNetwork::Presentation() {
                           static_cast<int>(k.earnAt - elapsed > 0 ? k.earnAt - elapsed + 0.999 : 0));
     }
     p.consent.up = n.formUp;
+    if (p.consent.up) {
+        p.consent.card = Rect{sw * 0.2f, sh * 0.25f, sw * 0.6f, sh * 0.5f};
+        p.consent.acceptRect = Rect{sw * 0.25f, sh * 0.3f, sw * 0.22f, sh * 0.1f};
+        p.consent.rejectRect = Rect{sw * 0.53f, sh * 0.3f, sw * 0.22f, sh * 0.1f};
+    }
+    if (f.up) f.closeRect = Rect{sw - 72, sh - 72, 64, 64};
     return p;
+}
+
+namespace {
+bool Inside(const Rect& r, float x, float y) { return x >= r.x && x < r.xMax() && y >= r.y && y < r.yMax(); }
+}  // namespace
+
+bool AdNetwork::Tap(float x, float y) {
+    const AdPresentation& p = Presentation();
+    if (p.consent.up) {
+        if (Inside(p.consent.acceptRect, x, y)) TapConsent(true);
+        else if (Inside(p.consent.rejectRect, x, y)) TapConsent(false);
+        return true;
+    }
+    if (p.fullScreen.up) {
+        if (Inside(p.fullScreen.closeRect, x, y)) {
+            if (p.fullScreen.closable) TapClose();
+        } else {
+            TapAd();
+        }
+        return true;
+    }
+    NetState& n = Net();
+    for (auto& w : n.banners) {
+        auto b = w.lock();
+        if (!b || b->Destroyed() || !b->Visible() || !b->Loaded()) continue;
+        AdPresentation::Banner placed;
+        PlaceBanner(*b, placed, n.config.screenWidth, n.config.screenHeight);
+        if (!Inside(placed.rect, x, y)) continue;
+        ServiceRecords::Add(kService, "click", "banner " + b->UnitId());
+        PostIn(0, [w] {
+            if (auto v = w.lock(); v && !v->Destroyed()) v->OnAdClicked.Invoke();
+        });
+        return true;
+    }
+    return false;
 }
 
 const char* AdPresentation::CoveringLayer() const {

@@ -219,6 +219,7 @@ struct AdPresentation {
         AdFormat format = AdFormat::Interstitial;
         char title[48] = {};    // "Test interstitial ad"
         bool closable = false;  // the Close control is shown
+        Rect closeRect;         // where the Close control sits (top right)
         char reward[24] = {};   // "Reward in 2 s", "Reward earned" or empty
     } fullScreen;
 
@@ -228,6 +229,7 @@ struct AdPresentation {
         const char* message = "We and our partners use data to show ads. Do you consent?";
         const char* accept = "Consent";
         const char* reject = "Do not consent";
+        Rect card, acceptRect, rejectRect;  // the modal card and its two buttons
     } consent;
 
     // The modal layer on top, or null: "the consent form", "a full-screen ad".
@@ -259,6 +261,12 @@ public:
     static bool TapClose();
     static bool TapAd();
     static bool TapConsent(bool accept);
+    // A tap at a point of the screen (pixels, origin bottom-left), for a host: the
+    // topmost modal layer takes it wherever it lands (the form's buttons answer
+    // it, the ad's Close control closes it once shown, elsewhere the ad is
+    // clicked); a tap on a banner clicks it. True when an ad layer took the tap,
+    // so the game's UI must not see it.
+    static bool Tap(float x, float y);
     // Ends the ad on screen as the player would: watched to the end (earns), closed now, or clicked.
     static bool FinishShownAd();
     // The ad on screen, or null.

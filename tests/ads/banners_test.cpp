@@ -166,3 +166,37 @@ TEST_F(AdsTest, CrossPromotionOrdersTheGamesByItsRowAndOpensTheShownGamesLink) {
     strip->OpenUrl(9);
     EXPECT_EQ(Application::OpenedURLs().size(), opened);
 }
+
+TEST_F(AdsTest, AHostsTapGoesToTheTopmostAdLayerOnly) {
+    Net().policy = sdk::ShowPolicy::Hold;
+    Knobs(sdk::AdFormat::AppOpen).fill = 0;
+    BuildAndPreload();
+    ads->ShowBanner_TopRight();
+    h.Run(0.3);
+    // A banner takes a tap on itself, nowhere else.
+    EXPECT_TRUE(sdk::AdNetwork::Tap(1000, 700));
+    EXPECT_FALSE(sdk::AdNetwork::Tap(600, 300));
+    ads->ShowInterstitial_Admob(0);
+    h.Frame();
+    const Rect close = sdk::AdNetwork::Presentation().fullScreen.closeRect;
+    // Before the Close control shows, a tap there is still the ad's (and does nothing).
+    EXPECT_TRUE(sdk::AdNetwork::Tap(close.x + 1, close.y + 1));
+    // Elsewhere it clicks the ad, even over a button of the game.
+    EXPECT_TRUE(sdk::AdNetwork::Tap(600, 300));
+    EXPECT_STREQ(Shown(), "interstitial");
+    h.Run(1.1);
+    EXPECT_TRUE(sdk::AdNetwork::Tap(close.x + 1, close.y + 1));
+    h.Frame();
+    EXPECT_STREQ(Shown(), "none");
+    EXPECT_EQ(ServiceRecords::Of("ads", "click").size(), 2u);
+}
+
+TEST_F(AdsTest, ASecondAdvertisingObjectGivesWayToTheFirst) {
+    BuildAndPreload();
+    AdsController* first = ads;
+    Build();
+    h.Run(1);
+    EXPECT_EQ(AdsController::Instance.get(), first);
+    EXPECT_EQ(ServiceRecords::Of("ads", "initialize").size(), 1u);
+    EXPECT_EQ(GameObject::FindByPath("Advertising")->GetComponent<AdsController>(), first);
+}
