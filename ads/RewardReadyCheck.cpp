@@ -30,7 +30,9 @@ void RewardReadyCheck::OnEnable() {
     Transform& own = b->gameObject()->transform();
     if (own.childCount() > 0) {
         Collect(&own, heirarchy);
-        for (size_t i = 1; i < heirarchy.size(); ++i) heirarchy[i]->gameObject()->SetActive(false);
+        // The decorations go; the button's caption stays, so the player still reads what it is for.
+        for (size_t i = 1; i < heirarchy.size(); ++i)
+            if (!heirarchy[i]->gameObject()->GetComponent<Text>()) heirarchy[i]->gameObject()->SetActive(false);
     }
     check_ = StartCoroutine(Check());
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Sits on a reward button: keeps it not interactable, with its decorations
-// hidden, until a rewarded ad is ready, checking every RecheckTime seconds of
+// hidden (its caption stays), until a rewarded ad is ready, checking every RecheckTime seconds of
 // real time (so it goes on while game time is frozen). While it waits it asks
 // for an empty, idle rewarded slot with back-off, so a no-fill at start-up does
 // not leave the button dead for the run.

@@ -51,9 +51,11 @@ wait 1
 click Menu/ModeSelection/WeatherPanel/DayButton
 wait 1
 echo == A level button shows the loading screen, which loads the level after 4.2 seconds.
+echo == The shipped remote switches allow an interstitial here: a five-second countdown, then the advert.
 click Menu/LevelSelection/DayLevels/Level01
 expect-shown Menu/LoadingScreen/LoadingPanel
-wait 4.6
+wait 14
+expect-ad none
 expect-scene 2
 echo == Day level 1 has started with the free bus: its first objective is in place.
 expect-shown Buses/Bus0
@@ -79,8 +81,7 @@ click HUD/DropoffObjectivePanel/OkButton
 wait 1
 echo == Driving to the finish.
 drive-to Third Trigger
-wait 4.1
-expect-shown HUD/LevelCompletePanel
+wait-until-shown HUD/LevelCompletePanel 20
 echo == Level complete: the time left is paid in coins.
 print-prefs
 )";

@@ -215,6 +215,7 @@ constexpr void (*kCommandSets[])(ScenarioCommands&) = {
     AddPlayerScenarioCommands,
     AddServicesScenarioCommands,
     AddAdsScenarioCommands,
+    AddAutopilotScenarioCommands,
 };
 
 }  // namespace

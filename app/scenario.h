@@ -126,6 +126,7 @@ void AddCoreScenarioCommands(ScenarioCommands& table);    // app/scenario.cpp
 void AddPlayerScenarioCommands(ScenarioCommands& table);  // app/scenario_player.cpp
 void AddServicesScenarioCommands(ScenarioCommands& table);  // app/scenario_services.cpp
 void AddAdsScenarioCommands(ScenarioCommands& table);       // app/scenario_ads.cpp
+void AddAutopilotScenarioCommands(ScenarioCommands& table);  // app/autopilot.cpp
 
 // Helpers for handlers: parsing the rest of a line and quoting it in messages.
 namespace scenario {
