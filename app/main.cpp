@@ -59,17 +59,18 @@ int RunTool(const app::Options& opt) {
         return 1;
     }
     const uint32_t seed = LaunchSeed(opt);
-    // Each engine the run starts (again after a scenario's restart) gets the seed.
-    auto registerScenes = [&content, seed] {
+    // Each engine the run starts (again after a scenario's restart) gets the seed
+    // and the command line's say over the services.
+    auto registerScenes = [&content, &opt, seed] {
         scenes::RegisterGameScenes(content);
         Seed(seed);
+        app::ApplyServiceOptions(opt, false);
     };
     if (opt.list)
         return app::ListScenes(opt.listScene, [&content] { scenes::RegisterGameScenes(content); }, std::cout, std::cerr);
-    // The services and the ad network are set up on each engine too.
+    // The ad network too.
     auto setUp = [&] {
         registerScenes();
-        app::ApplyServiceOptions(opt, false);
         app::ApplyAdOptions(opt, "headless", std::cerr);
     };
 

@@ -2,11 +2,11 @@
 // shipped remote document, and a batch of 1,000 analytics events handed to the
 // writer thread. Figures only; the budget is under 1 ms for both together.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
+#include "bench/scratch_dir.h"
 #include "platform/analytics.h"
 #include "platform/engine.h"
 #include "platform/remote_config.h"
@@ -18,17 +18,7 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string tmpl = (fs::temp_directory_path() / "services-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path = tmpl;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
+using bench::ScratchDir;
 
 // Everything the main thread does for one fetch-and-activate: the call, the
 // read of the local document, the answer at the delivery point, the activation.
@@ -51,7 +41,7 @@ BENCHMARK(BM_FetchAndActivateShippedTemplate)->Unit(benchmark::kMicrosecond);
 // 1,000 ad-style events, as the game names them, with the batches handed over
 // every 20 events; the writing happens on the writer thread.
 void BM_ThousandAnalyticsEvents(benchmark::State& state) {
-    ScratchDir dir;
+    ScratchDir dir("services-bench");
     Engine eng;
     AnalyticsStore::WriteTo(dir.path);
     const std::string name = "adValue.CurrencyCode = USD";

@@ -31,7 +31,6 @@ namespace {
 constexpr size_t kBatchEvents = 20;
 constexpr double kFlushSeconds = 10;
 constexpr size_t kRecordedMax = 10000;
-constexpr long kRotateBytes = 4L * 1024 * 1024;
 
 bool StandardName(std::string_view name) {
     if (name.empty() || name.size() > 40 || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
@@ -44,8 +43,8 @@ bool StandardName(std::string_view name) {
 // is queued and ends.
 class AnalyticsWriter {
 public:
-    AnalyticsWriter(fs::path folder, std::string session)
-        : folder_(std::move(folder)), session_(std::move(session)), thread_([this] { Run(); }) {}
+    AnalyticsWriter(fs::path folder, std::string session, long rotateBytes)
+        : folder_(std::move(folder)), session_(std::move(session)), rotateBytes_(rotateBytes), thread_([this] { Run(); }) {}
     ~AnalyticsWriter() {
         {
             std::lock_guard lock(mutex_);
@@ -123,7 +122,7 @@ private:
             if (!f) continue;
             std::string line = EncodeAnalyticsLine(e, session_);
             line += '\n';
-            if (f->size > 0 && f->size + static_cast<long>(line.size()) > kRotateBytes) {
+            if (f->size > 0 && f->size + static_cast<long>(line.size()) > rotateBytes_) {
                 Rotate(client, *f);
                 f = FileFor(client);
                 if (!f) continue;
@@ -138,6 +137,7 @@ private:
 
     fs::path folder_;
     std::string session_;
+    long rotateBytes_;
     std::map<std::string, OpenFile> files_;  // the writer thread's own
     bool warned_ = false;
     std::mutex mutex_;
@@ -287,13 +287,13 @@ std::vector<AnalyticsEvent> ReadAnalyticsFile(const fs::path& file) {
 
 // ---- store -------------------------------------------------------------------
 
-void AnalyticsStore::WriteTo(const fs::path& folder) {
+void AnalyticsStore::WriteTo(const fs::path& folder, long rotateBytes) {
     AnalyticsState& s = State();
     if (s.writer) {
         s.Flush();
         s.writer.reset();
     }
-    s.writer = std::make_unique<AnalyticsWriter>(folder, s.session);
+    s.writer = std::make_unique<AnalyticsWriter>(folder, s.session, rotateBytes);
     s.batch.reserve(kBatchEvents);
     s.lastFlush = Time::RealTime();
 }

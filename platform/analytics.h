@@ -1,7 +1,7 @@
 #pragma once
 // The two analytics clients, simulated per engine: AppAnalytics (the remote
 // configuration service's own analytics) and GameAnalytics (the second client
-// the ad Parts report to). Nothing leaves the machine.
+// the advertising side reports to as well). Nothing leaves the machine.
 //
 // Events are kept in memory (the sink tests and scenarios read) and, once a
 // folder is named, written as JSON lines, one file per client
@@ -57,8 +57,9 @@ std::vector<AnalyticsEvent> ReadAnalyticsFile(const std::filesystem::path& file)
 
 class AnalyticsStore {
 public:
-    // Also write the events as JSON lines into `folder` (made when missing).
-    static void WriteTo(const std::filesystem::path& folder);
+    // Also write the events as JSON lines into `folder` (made when missing); a
+    // file that would grow past `rotateBytes` is renamed to <client>.1.jsonl first.
+    static void WriteTo(const std::filesystem::path& folder, long rotateBytes = 4L * 1024 * 1024);
     // Every event since the engine started, oldest first (the newest 10000).
     // An event is shared with the writer and never changes once logged.
     static const std::deque<AnalyticsEventPtr>& Recorded();

@@ -200,6 +200,20 @@ TEST_F(AnalyticsFileTest, EventsAreWrittenInBatchesEveryTenSecondsAndWhenTheAppG
     EXPECT_TRUE(h.engine().Prefs().All().empty());
 }
 
+TEST_F(AnalyticsFileTest, AFullFileIsRotatedAndTheNewestEventsKept) {
+    AnalyticsStore::WriteTo(folder, 1000);
+    for (int i = 1; i <= 30; ++i) AppAnalytics::LogEvent("level_end", "level", std::to_string(i));
+    AnalyticsStore::FlushAndWait();
+    EXPECT_LE(std::filesystem::file_size(folder / "app.jsonl"), 1000u);
+    std::vector<AnalyticsEvent> kept = ReadAnalyticsFile(folder / "app.1.jsonl");
+    const auto current = ReadAnalyticsFile(folder / "app.jsonl");
+    kept.insert(kept.end(), current.begin(), current.end());
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back().sequence, 30u);
+    for (size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i].sequence, kept[i - 1].sequence + 1);
+    EXPECT_LT(kept.size(), 30u) << "the oldest went with the second rotation";
+}
+
 TEST(AnalyticsEngineTest, TheLastBatchIsWrittenWhenTheEngineEnds) {
     const auto folder = std::filesystem::temp_directory_path() / ("busgame-analytics-end-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/AdsController.h"
+#include "gameplay/GameManager.h"
 #include "platform/device.h"
 #include "platform/remote_config.h"
 #include "platform/time.h"
@@ -148,4 +149,44 @@ TEST(LaunchSceneServicesTest, ReloadingTheLaunchSceneKeepsOneOfEachService) {
     SceneManager::LoadScene(1);
     h.Run(1);
     EXPECT_TRUE(GameObject::FindByPath("Connectivity/NoInternetPanel")->activeInHierarchy()) << "the cover stays over the menu";
+}
+
+// The boarding cut-scene runs at 0.5: a loss and return of the network in the
+// middle of it leaves it in slow motion, and it ends as it would have.
+TEST(CutSceneConnectivityTest, ALossDuringTheBoardingCutSceneKeepsItsSlowMotion) {
+    Harness h;
+    testing_support::RegisterGameScenes();
+    RemoteConfigServer::SetTemplateValue("NoInternet", "true");
+    SceneManager::LoadScene(scenes::kLaunchScene);
+    h.Run(1);
+    SceneManager::LoadScene(scenes::kGameplayScene);
+    h.Frame();
+    GameManager* gm = GameManager::instance.get();
+    ASSERT_NE(gm, nullptr);
+    auto press = [&](const char* path) {
+        GameObject* g = GameObject::FindByPath(path);
+        ASSERT_NE(g, nullptr) << path;
+        ASSERT_TRUE(g->GetComponent<Button>()->Press()) << path;
+        h.Frame();
+    };
+    press("HUD/StartObjectivePanel/OkButton");
+    h.Run(1);
+    GameObject* bus = gm->Bus();
+    bus->transform().SetPositionAndRotation(gm->firstTriggerCube[0]->transform().position(),
+                                            gm->firstTriggerCube[0]->transform().rotation());
+    h.Frames(2);
+    press("HUD/LoadUnloadPanel/LoadButton");
+    ASSERT_TRUE(h.RunUntil([] { return Time::FrameTimeScale() == 0.5f; }, 5));
+
+    GameObject* cover = GameObject::FindByPath("Connectivity/NoInternetPanel");
+    ASSERT_NE(cover, nullptr);
+    SetOnline(false);
+    ASSERT_TRUE(h.RunUntil([&] { return cover->activeInHierarchy(); }, 5.05));
+    h.Frame();
+    EXPECT_FLOAT_EQ(Time::FrameTimeScale(), 0);
+    SetOnline(true);
+    ASSERT_TRUE(h.RunUntil([&] { return !cover->activeInHierarchy(); }, 5.05));
+    h.Frame();
+    EXPECT_FLOAT_EQ(Time::FrameTimeScale(), 0.5f);
+    EXPECT_TRUE(h.RunUntil([] { return Time::FrameTimeScale() == 1.0f; }, 20)) << "the cut-scene ends as before";
 }

@@ -215,7 +215,9 @@ TEST_F(RemoteClientTest, TheShippedDocumentHoldsEverySwitchAsABoolean) {
         bool v = false;
         EXPECT_TRUE(RemoteConfig::GetValue(key).TryBoolean(v)) << key;
     }
-    // Never on the first-run screens; never NoInternet (a single-player game runs offline).
-    for (const char* off : {"PlayerProfile_Save", "PlayerSelection_Save", "CountrySelection_Save", "MM_Play", "NoInternet"})
-        EXPECT_FALSE(RemoteConfig::GetValue(off).BooleanValue()) << off;
+    // Only the level's end, which comes once a ride; never NoInternet (the game plays offline).
+    std::vector<std::string> on;
+    for (const std::string& key : RemoteConfig::Keys())
+        if (RemoteConfig::GetValue(key).BooleanValue()) on.push_back(key);
+    EXPECT_EQ(on, (std::vector<std::string>{"levelComplete", "levelFailed"}));
 }
