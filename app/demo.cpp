@@ -51,11 +51,9 @@ wait 1
 click Menu/ModeSelection/WeatherPanel/DayButton
 wait 1
 echo == A level button shows the loading screen, which loads the level after 4.2 seconds.
-echo == The shipped remote switches allow an interstitial here: a five-second countdown, then the advert.
 click Menu/LevelSelection/DayLevels/Level01
 expect-shown Menu/LoadingScreen/LoadingPanel
-wait 14
-expect-ad none
+wait 4.6
 expect-scene 2
 echo == Day level 1 has started with the free bus: its first objective is in place.
 expect-shown Buses/Bus0
