@@ -6,8 +6,8 @@
 using namespace engine;
 
 namespace {
-void Collect(Transform* t, std::vector<Transform*>& out) {
-    out.push_back(t);
+void Collect(Transform* t, std::vector<Ref<GameObject>>& out) {
+    out.emplace_back(t->gameObject());
     for (int i = 0; i < t->childCount(); ++i) Collect(t->GetChild(i), out);
 }
 }  // namespace
@@ -32,7 +32,7 @@ void RewardReadyCheck::OnEnable() {
         Collect(&own, heirarchy);
         // The decorations go; the button's caption stays, so the player still reads what it is for.
         for (size_t i = 1; i < heirarchy.size(); ++i)
-            if (!heirarchy[i]->gameObject()->GetComponent<Text>()) heirarchy[i]->gameObject()->SetActive(false);
+            if (GameObject* g = heirarchy[i].get(); g && !g->GetComponent<Text>()) g->SetActive(false);
     }
     check_ = StartCoroutine(Check());
 }
@@ -44,7 +44,7 @@ Coroutine RewardReadyCheck::Check() {
         if (Ready()) {
             if (Button* b = RewardedBtn.get()) {
                 b->interactable = true;
-                for (Transform* t : heirarchy) t->gameObject()->SetActive(true);
+                for (const Ref<GameObject>& g : heirarchy) Show(g, true);
             }
             co_return;
         }

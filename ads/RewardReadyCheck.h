@@ -16,8 +16,9 @@ public:
     ENGINE_COMPONENT(RewardReadyCheck)
     engine::Ref<engine::Button> RewardedBtn;
     float RecheckTime = 2;
-    // The button's own transform first, then every transform below it.
-    std::vector<engine::Transform*> heirarchy;
+    // The button's own object first, then every object below it, inactive ones
+    // too; weak handles, so a child destroyed while the check waits is skipped.
+    std::vector<engine::Ref<engine::GameObject>> heirarchy;
 
     void Awake() override;
     void OnEnable() override;
