@@ -7,6 +7,8 @@
 #include "ads/RewardReadyCheck.h"
 #include "platform/device.h"
 #include "platform/device_clock.h"
+#include "platform/remote_config.h"
+#include "services/FirebaseRemoteConfigHandler.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "tests/ads/ads_fixture.h"
@@ -275,4 +277,81 @@ TEST_F(AdsTest, RevenueGoesToTheSecondClientNarrowedTo32BitsAndLabelledByItsForm
         }
         EXPECT_TRUE(found) << c.micros;
     }
+}
+
+TEST_F(AdsTest, WithShowWhenLoadedAndTheAdHeldTheCountdownShowsFiveForOneSecondThenTheAd) {
+    scenes::AdsData data = TestAds();
+    data.showWhenLoaded = true;
+    Build(data);
+    h.Run(6.5);
+    ASSERT_TRUE(m->InterstitialReady(0));
+    ads->ShowInterstitialAd_Loading_Admob();
+    EXPECT_EQ(ads->_LoadingAdStuff._CountdownDisplay->text, "5");
+    const double start = Time::RealTime();
+    ASSERT_TRUE(h.RunUntil([] { return std::string(Shown()) == "interstitial"; }, 3));
+    EXPECT_NEAR(Time::RealTime() - start, 1, 0.05);
+}
+
+TEST_F(AdsTest, TheRewardedCountdownEndsInTheAdOrInTheFailureCallback) {
+    struct Case {
+        double fill;
+        int paid, failed;
+    };
+    for (const Case& c : {Case{1, 1, 0}, Case{0, 0, 1}}) {
+        Knobs(sdk::AdFormat::Rewarded).fill = c.fill;
+        Knobs(sdk::AdFormat::RewardedInterstitial).fill = c.fill;
+        if (!m) BuildAndPreload();
+        if (c.fill == 0) {  // what the first case reloaded goes
+            m->DestroyRewardedlAd(0);
+            m->DestroyRewarded_InterstitalAd(0);
+        }
+        int paid = 0, failed = 0;
+        ads->ShowRewardedAd_Loading_Admob([&] { ++paid; }, [&] { ++failed; });
+        h.Run(4.9);
+        EXPECT_EQ(failed, 0) << "nothing is decided before the countdown ends";
+        h.Run(4);
+        EXPECT_EQ(paid, c.paid) << c.fill;
+        EXPECT_EQ(failed, c.failed) << c.fill;
+    }
+    // The operations of the absent second network call nothing.
+    int called = 0;
+    ads->ShowRewardedAd_Loading_All([&] { ++called; }, [&] { ++called; });
+    ads->ShowRewardedAd_Max([&] { ++called; }, [&] { ++called; });
+    EXPECT_EQ(called, 0);
+    EXPECT_EQ(LogCount("Max SDK is removed from project, Please Add"), 2);
+}
+
+TEST_F(AdsTest, ThePreloadsWaitTwoSecondsOfGameTimeEachAndStandStillWhileGameTimeIsFrozen) {
+    scenes::AdsData data = TestAds();
+    data.interstitials.resize(3, data.interstitials[0]);
+    data.rewarded.resize(2, data.rewarded[0]);
+    Build(data);
+    ASSERT_TRUE(h.RunUntil([] { return !ServiceRecords::Of("ads", "initialized").empty(); }, 2));
+    // Frozen for 3 s of real time from the start of the preloads.
+    TimeFreeze freeze;
+    freeze.Hold();
+    h.Run(3);
+    freeze.Release();
+    ASSERT_TRUE(h.RunUntil([] { return Requests("rewarded-interstitial").size() == 1; }, 15));
+    const double first = Requests("interstitial").front().realTime;
+    const double sixth = Requests("rewarded-interstitial").front().realTime;
+    EXPECT_NEAR(sixth - first, 10 + 3, 0.1);
+}
+
+TEST_F(AdsTest, ALaterRemoteUpdateRefreshesIdentifiersWithoutASecondInitialisation) {
+    GameObject::Create("RemoteConfig")->AddComponent<FirebaseRemoteConfigHandler>();
+    scenes::AdsData data = TestAds();
+    data.testMode = false;
+    data.useRemoteConfig = true;
+    Build(data);
+    h.Run(3);
+    ASSERT_EQ(ServiceRecords::Of("ads", "initialize").size(), 1u);
+    RemoteConfigServer::SetTemplateValue("Admob_Interstitial_ANDROID_0", "newer-interstitial");
+    RemoteConfig::FetchAsync(0).ContinueWithOnMainThread([](const Task<>&) {
+        RemoteConfig::ActivateAsync().ContinueWithOnMainThread(
+            [](const Task<bool>&) { FirebaseRemoteConfigHandler::RemoteConfigUpdated().Invoke(); });
+    });
+    h.Run(2);
+    EXPECT_EQ(m->InterstitialAdId.at(0), "newer-interstitial");
+    EXPECT_EQ(ServiceRecords::Of("ads", "initialize").size(), 1u);
 }
