@@ -321,6 +321,16 @@ void BannerView::LoadAd(const AdRequest& request) {
             self->OnAdImpressionRecorded.Invoke();
             self->OnAdPaid.Invoke(Revenue(AdFormat::Banner));
         }
+        // With refresh on, a loaded banner fetches a new ad every so often, as
+        // networks do; a later load or a destroy ends the cycle.
+        const double refresh = Net().config.formats[0].refresh;
+        if (refresh > 0) {
+            std::weak_ptr<BannerView> again = self;
+            PostIn(refresh, [again, gen] {
+                auto v = again.lock();
+                if (v && !v->destroyed_ && v->loadGeneration_ == gen) v->LoadAd(AdRequest{v->lastExtras_});
+            });
+        }
     });
 }
 

@@ -200,3 +200,15 @@ TEST_F(AdsTest, ASecondAdvertisingObjectGivesWayToTheFirst) {
     EXPECT_EQ(ServiceRecords::Of("ads", "initialize").size(), 1u);
     EXPECT_EQ(GameObject::FindByPath("Advertising")->GetComponent<AdsController>(), first);
 }
+
+TEST_F(AdsTest, WithRefreshOnABannerFetchesANewAdEverySoOftenUntilItIsDestroyed) {
+    Knobs(sdk::AdFormat::Banner).refresh = 30;
+    BuildAndPreload();
+    ads->ShowBanner_TopAdaptive();
+    h.Run(61);
+    EXPECT_EQ(Requests("banner").size(), 3u);
+    EXPECT_TRUE(BannerOnScreen(3, *m));
+    ads->DestroyBanner_Admob(3);
+    h.Run(61);
+    EXPECT_EQ(Requests("banner").size(), 3u);
+}
