@@ -59,20 +59,19 @@ bool ApplyAdOptions(const Options& opt, std::string_view section, std::ostream& 
     return true;
 }
 
-void RestoreConsent(const std::filesystem::path& dataDir) {
+void UseConsentStore(const std::shared_ptr<std::string>& store) { sdk::Consent::UseStore(store); }
+
+void RestoreConsent(const std::filesystem::path& dataDir, std::string& store) {
     std::string text;
-    if (!dataDir.empty() && ReadText(ConsentFile(dataDir), text)) {
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        sdk::Consent::RestoreAnswer(text);
-    }
+    if (dataDir.empty() || !ReadText(ConsentFile(dataDir), text)) return;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    store = text;
 }
 
-void SaveConsent(const std::filesystem::path& dataDir) {
+void SaveConsent(const std::filesystem::path& dataDir, const std::string& store) {
     if (dataDir.empty()) return;
-    const std::string answer = sdk::Consent::StoredAnswer();
-    if (answer.empty()) return;
     std::ofstream out(ConsentFile(dataDir), std::ios::binary | std::ios::trunc);
-    out << answer << '\n';
+    out << store << '\n';
 }
 
 }  // namespace app

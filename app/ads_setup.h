@@ -6,6 +6,8 @@
 // saved progress, as a phone keeps it apart from the game's own data.
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/options.h"
@@ -15,8 +17,10 @@ namespace app {
 // For the running engine; false with a message on `err` when a file is unreadable or wrong.
 bool ApplyAdOptions(const Options& opt, std::string_view section, std::ostream& err);
 
-// The stored consent answer, read at start and written at the end of a run.
-void RestoreConsent(const std::filesystem::path& dataDir);
-void SaveConsent(const std::filesystem::path& dataDir);
+// The consent answer of the run: kept across the engines of one run (a
+// scenario's restart) in `store`, and in the data folder between runs.
+void UseConsentStore(const std::shared_ptr<std::string>& store);
+void RestoreConsent(const std::filesystem::path& dataDir, std::string& store);
+void SaveConsent(const std::filesystem::path& dataDir, const std::string& store);
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -68,10 +69,12 @@ int RunTool(const app::Options& opt) {
     };
     if (opt.list)
         return app::ListScenes(opt.listScene, [&content] { scenes::RegisterGameScenes(content); }, std::cout, std::cerr);
-    // The ad network too.
-    auto setUp = [&] {
+    // The ad network too; its consent answer outlives each engine of the run.
+    auto consent = std::make_shared<std::string>();
+    auto setUp = [&, consent] {
         registerScenes();
         app::ApplyAdOptions(opt, "headless", std::cerr);
+        app::UseConsentStore(consent);
     };
 
     if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
@@ -123,10 +126,12 @@ int main(int argc, char** argv) {
     Seed(LaunchSeed(opt));
     app::ApplyServiceOptions(opt, true);
     if (!app::ApplyAdOptions(opt, "headless", std::cerr)) return 1;
-    if (!opt.memoryStore) app::RestoreConsent(opt.dataDir);
+    auto consent = std::make_shared<std::string>();
+    if (!opt.memoryStore) app::RestoreConsent(opt.dataDir, *consent);
+    app::UseConsentStore(consent);
     std::istringstream demo(app::DemoScript());
     const int status = app::RunScenario(eng, demo, "demo", std::cout, std::cerr);
-    if (!opt.memoryStore) app::SaveConsent(opt.dataDir);
+    if (!opt.memoryStore) app::SaveConsent(opt.dataDir, *consent);
     eng.Prefs().Flush();
     return status;
 }

@@ -41,6 +41,7 @@ struct NetState {
     bool formUp = false;
     uint64_t formGeneration = 0;
     std::function<void(std::optional<FormError>)> formDone;
+    std::shared_ptr<std::string> store;
 
     NetState() {
         // Background and foreground reach the SDK's notification as the phone sends them.
@@ -577,6 +578,7 @@ void AnswerForm(bool accept) {
     n.formUp = false;
     n.consent = ConsentStatus::Obtained;
     n.answer = accept ? "accept" : "reject";
+    if (n.store) *n.store = Consent::StoredAnswer();
     ServiceRecords::Add(kService, "consent-answer", n.answer);
     auto done = std::move(n.formDone);
     n.formDone = nullptr;
@@ -629,6 +631,13 @@ void Consent::Reset() {
     NetState& n = Net();
     n.consent = ConsentStatus::Unknown;
     n.answer.clear();
+    if (n.store) n.store->clear();
+}
+
+void Consent::UseStore(std::shared_ptr<std::string> store) {
+    NetState& n = Net();
+    n.store = std::move(store);
+    if (n.store) RestoreAnswer(*n.store);
 }
 
 std::string Consent::StoredAnswer() {

@@ -312,6 +312,9 @@ public:
     // The stored answer as text ("obtained:accept"), for a host to keep between runs; and back.
     static std::string StoredAnswer();
     static void RestoreAnswer(std::string_view stored);
+    // Where the answer is kept across engines (the app closed and opened again):
+    // read now, written whenever the answer changes. The caller owns it.
+    static void UseStore(std::shared_ptr<std::string> store);
     // The answer the player gave ("accept", "reject"), or empty; stamped on every request.
     static const std::string& Answer();
     static bool FormUp();
