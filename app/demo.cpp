@@ -79,8 +79,7 @@ click HUD/DropoffObjectivePanel/OkButton
 wait 1
 echo == Driving to the finish.
 drive-to Third Trigger
-wait 4.1
-expect-shown HUD/LevelCompletePanel
+wait-until-shown HUD/LevelCompletePanel 20
 echo == Level complete: the time left is paid in coins.
 print-prefs
 )";

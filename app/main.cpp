@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "app/options.h"
 #include "app/scenario.h"
 #include "app/scene_list.h"
+#include "app/ads_setup.h"
 #include "app/services_setup.h"
 #include "host/window_host.h"
 #include "platform/engine.h"
@@ -95,13 +97,20 @@ int RunTool(const app::Options& opt) {
     };
     if (opt.list)
         return app::ListScenes(opt.listScene, [&content] { scenes::RegisterGameScenes(content); }, std::cout, std::cerr);
+    // The ad network too; its consent answer outlives each engine of the run.
+    auto consent = std::make_shared<std::string>();
+    auto setUp = [&, consent] {
+        registerScenes();
+        app::ApplyAdOptions(opt, "headless", std::cerr);
+        app::UseConsentStore(consent);
+    };
 
     if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
     engine::EngineConfig config;
     config.prefs = OpenStore(opt);
     if (opt.autoplay) {
         app::AutopilotSummary summary;
-        return app::RunCampaign(app::ScenarioGame{std::move(config), registerScenes}, {opt.firstLevel, opt.lastLevel},
+        return app::RunCampaign(app::ScenarioGame{std::move(config), setUp}, {opt.firstLevel, opt.lastLevel},
                                 summary, std::cout, std::cerr);
     }
     if (opt.window) {
@@ -111,11 +120,11 @@ int RunTool(const app::Options& opt) {
             std::fprintf(stderr, "busgame: cannot open a window: %s\n", why.c_str());
             return 1;
         }
-        return app::RunScenarioFile(opt.script, std::move(config), registerScenes, std::cout, std::cerr,
+        return app::RunScenarioFile(opt.script, std::move(config), setUp, std::cout, std::cerr,
                                     Windowed(*window));
     }
     engine::NullHost null;
-    return app::RunScenarioFile(opt.script, std::move(config), registerScenes, std::cout, std::cerr, Headless(null));
+    return app::RunScenarioFile(opt.script, std::move(config), setUp, std::cout, std::cerr, Headless(null));
 }
 
 }  // namespace
@@ -165,6 +174,12 @@ int main(int argc, char** argv) {
     scenes::RegisterGameScenes(content);
     Seed(LaunchSeed(opt));
     app::ApplyServiceOptions(opt, true);
+    // A player's window keeps an advert up until it is closed; headless, adverts
+    // close themselves so the demo runs on.
+    if (!app::ApplyAdOptions(opt, window ? "window" : "headless", std::cerr)) return 1;
+    auto consent = std::make_shared<std::string>();
+    if (!opt.memoryStore) app::RestoreConsent(opt.dataDir, *consent);
+    app::UseConsentStore(consent);
     int status = 0;
     if (window) {
         // The game itself, played by hand: the launch scene first, as on a phone.
@@ -177,6 +192,7 @@ int main(int argc, char** argv) {
         std::istringstream demo(app::DemoScript());
         status = app::RunScenario(eng, demo, "demo", std::cout, std::cerr, Headless(null));
     }
+    if (!opt.memoryStore) app::SaveConsent(opt.dataDir, *consent);
     eng.Prefs().Flush();
     return status;
 }

@@ -48,6 +48,10 @@ const char* UsageText() {
            "                     (default: content/remote_config.json when playing, none in a scenario)\n"
            "  --offline          play as if the phone had no network\n"
            "  --analytics-tail   print the analytics events recorded in the data folder and exit\n"
+           "  --sim-config FILE  knobs of the simulated ad network and consent module (JSON, the\n"
+           "                     layout of content/ad_network.json's sections) on top of the defaults\n"
+           "  --sim-seed N       seed of the simulated ad network's random numbers\n"
+           "  --ads-debug        write the advertising status lines to the log\n"
            "  --autoplay         let the autopilot play the campaign and print how each level\n"
            "                     went: 0 when every level is completed\n"
            "  --levels A-B       the autopilot's levels, from 1 to 40 (default: all)\n"
@@ -137,6 +141,21 @@ Options ParseOptions(const std::vector<std::string>& args, std::string (*env)(co
             o.offline = true;
         } else if (a == "--analytics-tail") {
             o.analyticsTail = true;
+        } else if (is(a, "--sim-config")) {
+            if (!value(i, "--sim-config", v)) {
+                o.error = "--sim-config needs a JSON file";
+                return o;
+            }
+            o.simConfig = v;
+        } else if (is(a, "--sim-seed")) {
+            int seed = 0;
+            if (!value(i, "--sim-seed", v) || !ParseIndex(v, seed)) {
+                o.error = "--sim-seed needs a whole number";
+                return o;
+            }
+            o.simSeed = seed;
+        } else if (a == "--ads-debug") {
+            o.adsDebug = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (is(a, "--levels")) {

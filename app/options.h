@@ -23,6 +23,9 @@ struct Options {
     std::string remoteConfig;          // --remote-config: the remote switches' document, a path or an http(s) address
     bool offline = false;              // --offline: the device reports no network
     bool analyticsTail = false;        // --analytics-tail: print the recorded analytics events and exit
+    std::filesystem::path simConfig;   // --sim-config: knobs of the simulated ad network
+    std::optional<int> simSeed;        // --sim-seed
+    bool adsDebug = false;             // --ads-debug: the advertising status lines
     bool autoplay = false;             // --autoplay: the autopilot plays the campaign
     int firstLevel = 1, lastLevel = 40;  // --levels A-B: the autopilot's levels, 1 to 40
     std::optional<uint32_t> seed;      // --seed N: the random numbers of the run

@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "app/autopilot.h"
+#include "platform/ad_network.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -222,6 +223,7 @@ constexpr void (*kCommandSets[])(ScenarioCommands&) = {
     AddCoreScenarioCommands,
     AddPlayerScenarioCommands,
     AddServicesScenarioCommands,
+    AddAdsScenarioCommands,
     AddAutopilotScenarioCommands,
     AddWindowScenarioCommands,
 };
@@ -300,6 +302,8 @@ ScenarioResult Click(ScenarioRun& run, std::string_view path) {
     if (!go->activeInHierarchy()) return expected + "hidden";
     if (!button->enabled()) return expected + "its Button disabled";
     if (!button->interactable) return expected + "not interactable";
+    // The ad layers are drawn over every screen and take every tap while up.
+    if (const char* cover = ads::AdNetwork::Presentation().CoveringLayer()) return expected + "covered by " + cover;
     if (!button->Press()) return expected + "the press refused";
     run.Frame();
     return std::nullopt;

@@ -138,6 +138,7 @@ const ScenarioCommands& DefaultScenarioCommands();
 void AddCoreScenarioCommands(ScenarioCommands& table);    // app/scenario.cpp
 void AddPlayerScenarioCommands(ScenarioCommands& table);  // app/scenario_player.cpp
 void AddServicesScenarioCommands(ScenarioCommands& table);  // app/scenario_services.cpp
+void AddAdsScenarioCommands(ScenarioCommands& table);       // app/scenario_ads.cpp
 void AddAutopilotScenarioCommands(ScenarioCommands& table);  // app/autopilot.cpp
 void AddWindowScenarioCommands(ScenarioCommands& table);     // app/scenario_window.cpp
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/scenario.h"
+#include "platform/ad_network.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -59,6 +60,27 @@ void PrintObject(std::ostream& out, GameObject* go, int activeScene) {
     for (int i = 0; i < t.childCount(); ++i) PrintObject(out, t.GetChild(i)->gameObject(), activeScene);
 }
 
+// The ad layers over the scene, top first: a host draws them above every screen.
+void PrintAdLayers(std::ostream& out) {
+    const ads::AdPresentation& p = ads::AdNetwork::Presentation();
+    if (!p.consent.up && !p.fullScreen.up && p.bannerCount == 0) return;
+    out << "Ad layers (top first):\n";
+    if (p.consent.up)
+        out << "  consent form: \"" << p.consent.title << "\"  buttons: \"" << p.consent.accept << "\", \""
+            << p.consent.reject << "\"  (covers every tap)\n";
+    if (p.fullScreen.up) {
+        out << "  full-screen ad: \"" << p.fullScreen.title << '"';
+        if (p.fullScreen.closable) out << "  Close";
+        if (p.fullScreen.reward[0]) out << "  \"" << p.fullScreen.reward << '"';
+        out << "  (covers every tap)\n";
+    }
+    for (int i = 0; i < p.bannerCount; ++i) {
+        const auto& b = p.banners[static_cast<size_t>(i)];
+        out << "  banner: \"" << b.label << "\" at " << b.rect.x << ',' << b.rect.y << " size " << b.rect.width << 'x'
+            << b.rect.height << '\n';
+    }
+}
+
 }  // namespace
 
 void PrintSceneTree(std::ostream& out) {
@@ -72,6 +94,7 @@ void PrintSceneTree(std::ostream& out) {
         PrintObject(out, r, active);
     }
     if (!any) out << "(no objects)\n";
+    PrintAdLayers(out);
 }
 
 int ListScenes(std::optional<int> buildIndex, const std::function<void()>& registerScenes, std::ostream& out,

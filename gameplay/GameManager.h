@@ -141,6 +141,8 @@ public:
     void TrippleXRewardOnVedio();
     void FourXRewardOnVedio();
     void DisableXRewardButton();
+    // The failure answer of a reward button: "no advert is available" for a moment.
+    void ADnotShow();
     void hideNextLevelButton();
     void onNextLevelButtonClick();
     void onSelectModeButtonClick();
@@ -198,7 +200,6 @@ private:
     void EndRide();
     void MultiplyRewards(int factor);
     void ShowPassengers(int level, bool on);
-    void ADnotShow();
     engine::Coroutine MusicLoop();
     engine::Coroutine ExhaustBurst();
     engine::Coroutine ShowNotice();

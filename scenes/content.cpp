@@ -161,6 +161,9 @@ bool LoadContent(const std::filesystem::path& dir, Content& out, std::string& er
             current = std::string("ui/") + name;
             if (!layout->Load(dir / "ui" / name, error)) return false;
         }
+        current = "ads.json";
+        if (!ReadJson(dir / current, j, error)) return false;
+        if (!ReadAdsContent(j, c.ads, error)) return false;
     } catch (const json::exception& e) {
         error = (dir / current).string() + ": " + e.what();
         return false;

@@ -7,6 +7,7 @@
 
 #include "platform/math.h"
 #include "scenes/looks.h"
+#include "scenes/ads_content.h"
 #include "scenes/ui_layout.h"
 #include "scenes/world_data.h"
 
@@ -88,6 +89,7 @@ struct Content {
     WorldData world;
     LinksData links;
     MenusData menus;
+    AdsData ads;
     // Where each scene's UI sits and what it says: content/ui/<scene>.json.
     struct {
         UiLayout launch, menu, gameplay;

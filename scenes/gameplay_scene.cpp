@@ -19,7 +19,9 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
+#include "ads/BannerPlacements.h"
 #include "scenes/build.h"
+#include "scenes/reward_buttons.h"
 #include "scenes/scenes.h"
 #include "scenes/world_build.h"
 
@@ -319,6 +321,7 @@ void BuildGameplayScene(const Content& c) {
     fuel->fuelcash = ui.Label("Price", refill);
     ui.Btn("PayButton", refill, BIND(gm, &GameManager::RefillBtnClick));
     ui.Btn("CloseButton", refill, BIND(fuel, &carRigidBody::Pannaloff));
+    GateOnRewardedAd(ui.Btn("WatchAdButton", refill, RewardedAdCall(3, BIND(gm, &GameManager::ADnotShow))));
     for (GameObject* bus : [&] {
              std::vector<GameObject*> v;
              for (auto& b : gm->carToPlay) v.push_back(b.get());
@@ -431,7 +434,9 @@ void BuildGameplayScene(const Content& c) {
     gm->LevelFixedRewardText = ui.Label("FixedReward", inner);
     gm->RemainingTimeText = ui.Label("RemainingTime", inner);
     gm->totalCashOnLevelComplete = ui.Label("TotalCash", inner);
-    gm->CurrentXRewardButton = ui.Btn("MultiplyRewardButton", inner, Call{})->gameObject();
+    Button* multiply = ui.Btn("MultiplyRewardButton", inner, RewardedAdCall(4, BIND(gm, &GameManager::ADnotShow)));
+    GateOnRewardedAd(multiply);
+    gm->CurrentXRewardButton = multiply->gameObject();
     auto next = [gmRef = Ref<GameManager>(gm), restartRef = Ref<RestartScene>(restart)] {
         GameManager* g = gmRef.get();
         if (!g) return;
@@ -449,7 +454,7 @@ void BuildGameplayScene(const Content& c) {
     ui.Btn("NextButton", inner, nextCall);
     ui.Btn("MenuButton", inner, BIND(gm, &GameManager::onSelectModeButtonClick));
     ui.Btn("RestartButton", inner, BIND(restart, &RestartScene::Restart));
-    ui.Btn("CoinsButton", inner, BIND(gm, &GameManager::WatchAd500Coin));
+    GateOnRewardedAd(ui.Btn("CoinsButton", inner, BIND(gm, &GameManager::WatchAd500Coin)));
 
     GameObject* doubleReward = Panel(ui, "DoubleRewardPanel", hud);
     gm->doubleRewardPanel = doubleReward;
@@ -472,6 +477,7 @@ void BuildGameplayScene(const Content& c) {
     gm->levelFailed60SecondPanel = extraLife;
     ui.Label("Message", extraLife);
     ui.Btn("NoButton", extraLife, BIND(gm, &GameManager::noButtonAtExtraLifeFunction));
+    GateOnRewardedAd(ui.Btn("WatchAdButton", extraLife, RewardedAdCall(2, BIND(gm, &GameManager::ADnotShow))));
 
     gm->modeSelectionScreen = Panel(ui, "ModeSelectionScreen", hud);
 
@@ -500,6 +506,10 @@ void BuildGameplayScene(const Content& c) {
     ui.Btn("ResumeButton", pause, BIND(gm, &GameManager::onResumeButtonClick));
     ui.Btn("RestartButton", pause, BIND(restart, &RestartScene::Restart));
     ui.Btn("MenuButton", pause, BIND(gm, &GameManager::onSelectModeButtonClick));
+    GateOnRewardedAd(ui.Btn("MusicButton", pause, BIND(gm, &GameManager::PlayRandomMusicRewarded)));
+    // The medium rectangle shows while the game is paused or the level failed.
+    pause->AddComponent<PauseAds>();
+    failed->AddComponent<FAilPauseComp>();
     auto* volume = ui.Ui("Volume", pause)->AddComponent<Slider>();
     Listen(volume->onValueChanged, BIND_EVENT(gm, &GameManager::Sound));
     GameObject* prefs = ui.Ui("Controls", pause);
@@ -524,7 +534,7 @@ void BuildGameplayScene(const Content& c) {
     gm->wariningPAnnal = noCoins;
     GameObject* offers = Panel(ui, "OffersPanel", hud);
     ui.Label("Message", offers);
-    ui.Btn("CoinsButton", offers, BIND(gm, &GameManager::WatchAd500Coin));
+    GateOnRewardedAd(ui.Btn("CoinsButton", offers, BIND(gm, &GameManager::WatchAd500Coin)));
     ui.Btn("CloseButton", offers, BIND(offers, &GameObject::SetActive, false));
     gm->OffersPanel = offers;
     // The cut-scenes hide the level's screen, so their flash has a screen of its
@@ -535,6 +545,7 @@ void BuildGameplayScene(const Content& c) {
     GameObject* notice = Panel(ui, "AdNotAvailable", hud);
     ui.Label("Message", notice);
     gm->ADNot = notice;
+    BuildRewardDispatcher(ui, hud);
 
     // Every button of the level clicks.
     for (Button* b : [&] {

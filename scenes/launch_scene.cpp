@@ -1,5 +1,6 @@
 #include "menus/SplashLoading.h"
 #include "menus/dontDestryOnLoad.h"
+#include "scenes/ads_scene.h"
 #include "scenes/build.h"
 #include "scenes/scenes.h"
 #include "scenes/services_scene.h"
@@ -13,6 +14,7 @@ void BuildLaunchScene(const Content& content) {
     // The flags object first, so it is in place before anything of the run reads it.
     Obj("Flags")->AddComponent<dontDestryOnLoad>();
     BuildServiceObjects(content);
+    BuildAdvertising(content);
 
     GameObject* splash = ui.Screen("Splash");
     ui.Picture("Logo", splash, "logo");

@@ -15,7 +15,11 @@
 #include "platform/orbit_camera.h"
 #include "platform/render.h"
 #include "platform/ui_anim.h"
+#include "ads/BannerPlacements.h"
+#include "ads/PrivacyOptionsButton.h"
+#include "scenes/ads_scene.h"
 #include "scenes/build.h"
+#include "scenes/reward_buttons.h"
 #include "scenes/scenes.h"
 
 namespace scenes {
@@ -228,6 +232,9 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
         m.Btn("SoundOffButton", settings, BIND(mm, &MainMenuManager::onSoundOffButtonClick))->gameObject();
     Button* settingsBack = m.Btn("BackButton", settings, BIND(sw, &sceneSwitchManager::ShowInter, "Setting_Save"));
     Wire(settingsBack, BIND(mm, &MainMenuManager::backFromSettingsPanel));
+    auto* privacy = settings->AddComponent<PrivacyOptionsButton>();
+    privacy->button = m.Btn("PrivacyOptionsButton", settings, BIND(privacy, &PrivacyOptionsButton::onPrivacyOptionsButtonClick))
+                          ->gameObject();
 
     // Free coins with the one-time gifts.
     GameObject* coins = Panel(ui, "CoinsPanel", screen);
@@ -269,6 +276,9 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
     ui.Label("Message", exit);
     m.Btn("YesButton", exit, BIND(mm, &MainMenuManager::onYesButtonClick));
     m.Btn("NoButton", exit, BIND(mm, &MainMenuManager::onNoButtonClick));
+    // While the player decides: the medium rectangle and the other games.
+    exit->AddComponent<ExitSetingAds>();
+    BuildCrossPromotionStrip(c, ui, exit)->SetActive(true);
 }
 
 // A garage button plays the garage's own click sound first.
@@ -276,6 +286,14 @@ Button* GarageButton(const UiBuilder& ui, const std::string& name, GameObject* p
                      bool shown = true) {
     Button* btn = ui.Btn(name, parent, BIND(bs, &BusSelection::playButtonSound), shown);
     Wire(btn, std::move(call));
+    return btn;
+}
+
+// A garage button that watches an advert: off until a rewarded ad is ready.
+Button* GatedGarageButton(const UiBuilder& ui, const std::string& name, GameObject* parent, BusSelection* bs, Call call,
+                          bool shown = true) {
+    Button* btn = GarageButton(ui, name, parent, bs, std::move(call), shown);
+    GateOnRewardedAd(btn);
     return btn;
 }
 
@@ -326,7 +344,7 @@ void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
                                                  buyButtons, bs, BIND(bs, &BusSelection::onBuyButtonClick), false)
                                         ->gameObject());
     bs->UnlockTrucksBtn =
-        GarageButton(ui, "WatchAdUnlockButton", screen, bs, BIND(bs, &BusSelection::onUnlockButtonClick), false)
+        GatedGarageButton(ui, "WatchAdUnlockButton", screen, bs, BIND(bs, &BusSelection::onUnlockButtonClick), false)
             ->gameObject();
 
     // Play: this bus, on to the mode screen, whose back step returns here.
@@ -391,7 +409,7 @@ void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
     Listen(freeCoins->AddComponent<ShownHook>()->shown, BIND(bs, &BusSelection::checkIfOfferAvailedOrNot));
     const int advertCoins = c.menus.coinsForAdvert;
     const std::string coinsText = std::to_string(advertCoins);
-    FillCaption(GarageButton(ui, "WatchAdCoinsButton", freeCoins, bs, BIND(bs, &BusSelection::WatchAdCoin, advertCoins)),
+    FillCaption(GatedGarageButton(ui, "WatchAdCoinsButton", freeCoins, bs, BIND(bs, &BusSelection::WatchAdCoin, advertCoins)),
                 "coins", coinsText);
     GarageButton(ui, "BackButton", freeCoins, bs, BIND(bs, &BusSelection::onFreeCoinsPanelBackClick));
 
@@ -400,7 +418,7 @@ void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
     GarageButton(ui, "OffersButton", screen, bs, BIND(bs, &BusSelection::onOffersPanelClick));
     ui.Label("Message", offers, c.menus.offersText);
     Button* offerAd =
-        GarageButton(ui, "WatchAdCoinsButton", offers, bs, BIND(bs, &BusSelection::userClickedOnAButtonInOfferPanel));
+        GatedGarageButton(ui, "WatchAdCoinsButton", offers, bs, BIND(bs, &BusSelection::userClickedOnAButtonInOfferPanel));
     FillCaption(offerAd, "coins", coinsText);
     Wire(offerAd, BIND(bs, &BusSelection::WatchAdCoin, advertCoins));
     Button* offerCoins =
@@ -619,6 +637,9 @@ void BuildMenuScene(const Content& content) {
     ui.Picture("Background", loadingPanel, "loading_background");
     ui.Label("Caption", loadingPanel);
     loader->load = loadingPanel;
+    // The loading screen shows the medium rectangle; it must go with the panel, not
+    // stay over the driving controls of the level.
+    loadingPanel->AddComponent<RecBannerobj>();
 
     AudioClipPtr menuMusic = AudioClip::Create(content.menuMusic.name, content.menuMusic.seconds);
     AudioSource* music = Sound("BackgroundMusic", menu, menuMusic);

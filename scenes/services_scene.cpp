@@ -1,6 +1,5 @@
 #include "scenes/services_scene.h"
 
-#include "ads/AdsController.h"
 #include "platform/ui.h"
 #include "scenes/build.h"
 #include "services/FireBaseInitializer.h"
@@ -21,7 +20,6 @@ constexpr int kCoverSortOrder = 100;
 
 void BuildServiceObjects(const Content& content) {
     const UiBuilder ui(content.ui.launch);
-    Obj("Advertising")->AddComponent<AdsController>();
     Obj("RemoteConfig")->AddComponent<FirebaseRemoteConfigHandler>();
     Obj("RemoteSwitches")->AddComponent<RemoteConfigManager>();
 

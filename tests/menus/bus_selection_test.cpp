@@ -122,7 +122,9 @@ TEST_F(GarageTest, AnUnwatchedAdvertUnlocksNothing) {
     auto* garage = Get<BusSelection>("Menu/Garage");
     garage->onUnlockButtonClick();
     StepTo(1);
-    Press(G + "WatchAdUnlockButton");
+    // With no advert ready the button stays off: a tap cannot unlock anything.
+    auto* unlock = At(G + "WatchAdUnlockButton")->GetComponent<Button>();
+    EXPECT_FALSE(unlock->Press());
     EXPECT_EQ(PlayerPrefs::GetInt("Bus0Purchased"), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("Bus1Purchased"), 0);
     EXPECT_FALSE(PlayerPrefs::HasKey("Bus2Purchased"));
