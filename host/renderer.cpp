@@ -94,7 +94,9 @@ void main() {
     // Homogeneous points interpolate straight across the screen; divide per pixel.
     vNear = uInvViewProj * vec4(p, -1.0, 1.0);
     vFar = uInvViewProj * vec4(p, 1.0, 1.0);
-    gl_Position = vec4(p, 1.0, 1.0);
+    // Just short of the far plane: exactly on it the software renderer leaves an
+    // offscreen target's sky unfilled.
+    gl_Position = vec4(p, 0.999999, 1.0);
 }
 )";
 
@@ -908,7 +910,7 @@ void Renderer::Draw(const FrameView& v, int width, int height, double seconds, d
     glViewport(0, 0, sw, sh);
     // With a camera the sky fills every pixel the world leaves: no colour to clear.
     glClearColor(v.skyColor.r, v.skyColor.g, v.skyColor.b, 1);
-    glClear(I.haveCamera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(I.haveCamera && !offscreen ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (I.haveCamera) {
         stats_.drawCalls += I.DrawWorld(v, stats_.shapes, stats_.culled, true);
         stats_.drawCalls += I.DrawPuffs(v, dt);
