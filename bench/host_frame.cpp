@@ -43,11 +43,14 @@ int main(int argc, char** argv) {
     }
     host::WindowOptions wo;
     wo.vsync = false;  // as fast as it goes
-    // Another size on the command line (host_frame 640 360) shows how the cost follows the pixels.
-    if (argc == 3) {
+    // Another size on the command line (host_frame 640 360) shows how the cost follows the pixels;
+    // a third figure fixes the world's resolution scale (1: the window's own) instead of
+    // letting the frame time choose it.
+    if (argc >= 3) {
         wo.width = std::max(64, std::atoi(argv[1]));
         wo.height = std::max(64, std::atoi(argv[2]));
     }
+    if (argc >= 4) wo.worldScale = static_cast<float>(std::atof(argv[3]));
     auto window = host::WindowHost::Open(wo, error);
     if (!window) {
         std::printf("host_frame: skipped: %s\n", error.c_str());
@@ -70,7 +73,7 @@ int main(int argc, char** argv) {
 
     const int frames = 300;
     double build = 0, submit = 0;
-    int calls = 0, shapes = 0, prims = 0;
+    int calls = 0, shapes = 0, prims = 0, worldMin = 1 << 30, worldMax = 0;
     const uint64_t allocBefore = bench::Allocations();
     const double t0 = Now();
     for (int i = 0; i < frames; ++i) {
@@ -80,6 +83,8 @@ int main(int argc, char** argv) {
         calls = std::max(calls, window->stats().drawCalls);
         shapes = std::max(shapes, window->stats().shapes);
         prims = std::max(prims, window->stats().uiPrims);
+        worldMin = std::min(worldMin, window->stats().worldWidth);
+        worldMax = std::max(worldMax, window->stats().worldWidth);
     }
     const double wall = Now() - t0;
     const uint64_t allocs = bench::Allocations() - allocBefore;
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
     std::printf("  frames a second        %6.1f   (goal: 60 on all cores, 30 on 2)\n", frames / wall);
     std::printf("  build the frame view   %6.3f ms a frame\n", build / frames * 1000);
     std::printf("  submit to GL           %6.3f ms a frame\n", submit / frames * 1000);
+    std::printf("  world drawn at         %4d-%d px across (the UI at %d)\n", worldMin, worldMax, wo.width);
     std::printf("  draw calls             %6d      (goal: under 100)\n", calls);
     std::printf("  pixels filled          %6.2f per screen pixel by the world (1.00: none twice)\n", overdraw);
     std::printf("  shapes drawn           %6d\n", shapes);

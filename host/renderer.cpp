@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <unordered_map>
 
@@ -93,7 +94,9 @@ void main() {
     // Homogeneous points interpolate straight across the screen; divide per pixel.
     vNear = uInvViewProj * vec4(p, -1.0, 1.0);
     vFar = uInvViewProj * vec4(p, 1.0, 1.0);
-    gl_Position = vec4(p, 1.0, 1.0);
+    // Just short of the far plane: exactly on it the software renderer leaves an
+    // offscreen target's sky unfilled.
+    gl_Position = vec4(p, 0.999999, 1.0);
 }
 )";
 
@@ -382,6 +385,13 @@ struct Renderer::Impl {
     Vector3 camPos, camFwd, camRight, camUp;
     float tanHalfY = 0.5f, aspect = 1;
     bool haveCamera = false;
+    // The world's offscreen target when it is drawn below the window's resolution.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneW = 0, sceneH = 0;
+    float fixedScale = 0;  // 0: chosen from the frame time
+    float scale = 1;
+    double lastDraw = 0, smoothed = 0;
+    int sinceChange = 0;
 
     void MakeMesh(Shape shape, const std::vector<Vertex>& v, const std::vector<uint16_t>& idx);
     void Upload(Mesh& m, const std::vector<Instance>& inst);
@@ -390,7 +400,68 @@ struct Renderer::Impl {
     int DrawWorld(const FrameView& v, int& shapes, int& culled, bool withSky);
     int DrawPuffs(const FrameView& v, double dt);
     int DrawUi(int w, int h);
+    void Adapt(double dt);
+    bool Target(int w, int h);
 };
+
+namespace {
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The world's resolution follows the frame time: a slow frame shrinks it (the
+// cost is filling pixels, which go with the square of the scale), a quick one
+// grows it back to the window's. The UI is always drawn at full resolution.
+constexpr double kSlowFrame = 1.0 / 36, kQuickFrame = 1.0 / 50, kAimFrame = 1.0 / 40;
+constexpr float kMinScale = 0.5f;
+constexpr int kFramesBetweenChanges = 8;
+
+}  // namespace
+
+void Renderer::Impl::Adapt(double dt) {
+    const double now = WallSeconds();
+    const double last = lastDraw;
+    lastDraw = now;
+    if (fixedScale > 0) {
+        scale = fixedScale;
+        return;
+    }
+    // A redraw of the same frame (a screenshot) says nothing of the frame rate.
+    if (dt <= 0 || last <= 0) return;
+    const double frame = std::min(now - last, 0.25);
+    smoothed = smoothed > 0 ? smoothed * 0.85 + frame * 0.15 : frame;
+    if (++sinceChange < kFramesBetweenChanges) return;
+    if (smoothed > kSlowFrame) {
+        const auto k = static_cast<float>(std::clamp(std::sqrt(kAimFrame / smoothed), 0.8, 0.97));
+        scale = std::max(kMinScale, scale * k);
+        sinceChange = 0;
+    } else if (smoothed < kQuickFrame && scale < 1) {
+        scale = std::min(1.0f, scale * 1.06f);
+        sinceChange = 0;
+    }
+}
+
+bool Renderer::Impl::Target(int w, int h) {
+    if (sceneFbo && w == sceneW && h == sceneH) return true;
+    if (!sceneFbo) {
+        glGenFramebuffers(1, &sceneFbo);
+        glGenRenderbuffers(1, &sceneColor);
+        glGenRenderbuffers(1, &sceneDepth);
+    }
+    sceneW = w;
+    sceneH = h;
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+}
 
 Renderer::Renderer() : impl_(new Impl) {}
 
@@ -410,6 +481,11 @@ Renderer::~Renderer() {
         GLuint vaos[] = {impl_->uiVao, impl_->puffVao, impl_->skyVao};
         glDeleteVertexArrays(3, vaos);
         glDeleteTextures(1, &impl_->atlas);
+        if (impl_->sceneFbo) {
+            glDeleteFramebuffers(1, &impl_->sceneFbo);
+            GLuint rbs[] = {impl_->sceneColor, impl_->sceneDepth};
+            glDeleteRenderbuffers(2, rbs);
+        }
     }
     delete impl_;
 }
@@ -811,7 +887,7 @@ int Renderer::Impl::DrawUi(int w, int h) {
 void Renderer::Draw(const FrameView& v, int width, int height, double seconds, double dt) {
     Impl& I = *impl_;
     stats_ = {};
-    glViewport(0, 0, width, height);
+    I.Adapt(dt);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -820,18 +896,39 @@ void Renderer::Draw(const FrameView& v, int width, int height, double seconds, d
     // clockwise once in the eye space.
     glFrontFace(GL_CW);
     I.Camera(v, width, height);
+    // The world goes to a smaller target when the frame is slow, then is stretched
+    // over the window; the UI is drawn over it at the window's own resolution.
+    int sw = width, sh = height;
+    if (I.haveCamera && I.scale < 0.999f) {
+        sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * I.scale)));
+        sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * I.scale)));
+    }
+    const bool offscreen = (sw != width || sh != height) && I.Target(sw, sh);
+    if (!offscreen) sw = width, sh = height;
+    stats_.worldWidth = I.haveCamera ? sw : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? I.sceneFbo : 0);
+    glViewport(0, 0, sw, sh);
     // With a camera the sky fills every pixel the world leaves: no colour to clear.
     glClearColor(v.skyColor.r, v.skyColor.g, v.skyColor.b, 1);
-    glClear(I.haveCamera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(I.haveCamera && !offscreen ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (I.haveCamera) {
         stats_.drawCalls += I.DrawWorld(v, stats_.shapes, stats_.culled, true);
         stats_.drawCalls += I.DrawPuffs(v, dt);
+    }
+    if (offscreen) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        ++stats_.drawCalls;
     }
     glDisable(GL_CULL_FACE);
     I.painter.Paint(v, seconds);
     stats_.uiPrims = static_cast<int>(I.painter.prims().size());
     stats_.drawCalls += I.DrawUi(width, height);
 }
+
+void Renderer::SetFixedScale(float scale) { impl_->fixedScale = scale > 0 ? std::clamp(scale, 0.25f, 1.0f) : 0; }
 
 double Renderer::MeasureOverdraw(const FrameView& v, int width, int height) {
     Impl& I = *impl_;

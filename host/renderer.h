@@ -17,6 +17,7 @@ struct RenderStats {
     int shapes = 0;    // 3D instances drawn
     int culled = 0;    // 3D instances left out (too far, off screen)
     int uiPrims = 0;   // UI boxes and glyphs
+    int worldWidth = 0;  // pixels across the world was drawn at (0: no world)
 };
 
 class Renderer {
@@ -32,6 +33,9 @@ public:
     // is real time (blinking caret, puffs); `dt` the frame's length.
     void Draw(const engine::FrameView& v, int width, int height, double seconds, double dt);
     const RenderStats& stats() const { return stats_; }
+    // Draws the world at this fraction of the window's resolution; 0 (the default)
+    // chooses it from the frame time.
+    void SetFixedScale(float scale);
 
     // Fragments that passed the depth test in one more draw of the same frame,
     // per screen pixel: 1.0 means no pixel was filled twice. Slow: benchmarks only.

@@ -133,6 +133,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
         why = error;
         return nullptr;
     }
+    h->renderer_.SetFixedScale(options.worldScale);
     std::string silent;
     if (!h->impl_->sound.Open(silent)) std::fprintf(stderr, "busgame: %s; playing silent\n", silent.c_str());
 

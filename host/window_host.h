@@ -18,6 +18,7 @@ struct WindowOptions {
     int width = 1280, height = 720;
     bool vsync = true;
     std::filesystem::path screenshotDir;  // where Screenshot saves; empty: the current folder
+    float worldScale = 0;  // the world's resolution against the window's; 0: from the frame time
 };
 
 // Why there is no display to open a window on, or empty when there may be one.
