@@ -668,6 +668,9 @@ bool Renderer::Impl::Visible(const Drawable& d, const FrameView& v) const {
     const int layer = d.layer >= 0 && d.layer < 32 ? d.layer : 0;
     if (v.camera.cullingMask != -1 && !(v.camera.cullingMask & (1 << layer))) return false;
     float reach = v.camera.layerCullDistances[static_cast<size_t>(layer)];
+    // Scenery the following camera swings through (a tree by the kerb) would fill
+    // the screen and hide the bus: it is not drawn while the camera is inside it.
+    if (reach > 0 && rel.Magnitude() < radius + 1) return false;
     if (reach <= 0) reach = v.camera.farClipPlane;
     if (rel.Magnitude() - radius > reach) return false;
     if (depth < -radius) return false;
