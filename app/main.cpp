@@ -40,7 +40,7 @@ int RunTool(const app::Options& opt) {
     std::string error;
     if (!scenes::LoadContent(opt.contentDir, content, error)) {
         std::fprintf(stderr, "busgame: %s\n", error.c_str());
-        return 1;
+        return 2;  // bad content: refused before any scene is built
     }
     auto registerScenes = [&content] { scenes::RegisterGameScenes(content); };
     if (opt.list) return app::ListScenes(opt.listScene, registerScenes, std::cout, std::cerr);
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!scenes::LoadContent(opt.contentDir, content, error)) {
         std::fprintf(stderr, "busgame: %s\n", error.c_str());
-        return 1;
+        return 2;  // bad content: refused before any scene is built
     }
     engine::Engine eng(std::move(config));
     scenes::RegisterGameScenes(content);

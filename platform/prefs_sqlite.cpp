@@ -258,7 +258,8 @@ Opened OpenChecked(const fs::path& file, sqlite3*& out, std::string& why, bool& 
         if (rc != SQLITE_ROW) return fail(Verdict(rc), ErrorOf(db, "checking"));
         if (!SameText(sqlite3_column_text(q.s, 0), "ok")) {
             const unsigned char* t = sqlite3_column_text(q.s, 0);
-            return fail(Opened::Damaged, std::string("check failed: ") + (t ? reinterpret_cast<const char*>(t) : ""));
+            // The report lists every fault it found, one per line: its start will do.
+            return fail(Opened::Damaged, "check failed: " + LogQuote(t ? reinterpret_cast<const char*>(t) : "", 80));
         }
     }
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "menus/BusSelection.h"
+#include "scenes/content_check.h"
 
 namespace scenes {
 
@@ -24,7 +25,7 @@ bool ReadJson(const std::filesystem::path& file, json& out, std::string& error) 
         error = file.string() + " is not valid JSON";
         return false;
     }
-    return true;
+    return CheckContentFile(file, out, error);
 }
 
 Pose ReadPose(const json& j) {
@@ -143,7 +144,7 @@ bool LoadContent(const std::filesystem::path& dir, Content& out, std::string& er
         if (!ReadJson(dir / current, j, error)) return false;
         c.menus = ReadMenus(j);
     } catch (const json::exception& e) {
-        error = (dir / current).string() + ": " + e.what();
+        error = ContentErrorLine((dir / current).string(), e.what());
         return false;
     }
     // Every index saved progress can name must exist in the scenes.
