@@ -1,6 +1,6 @@
 #include "app/demo.h"
 
-#include "platform/prefs.h"
+#include "menus/SavedProgress.h"
 
 namespace app {
 
@@ -12,14 +12,14 @@ wait 5.1
 expect-scene 1
 )";
     // The same tests the avatar screen and the profile pages make at the menu's start.
-    if (engine::PlayerPrefs::GetInt("FirstTime") == 0) {
+    if (SavedProgress::FirstTime.Get() == 0) {
         s += R"(echo == First run: the avatar screen. The third driver, then Next.
 expect-shown Menu/AvatarScreen
 click Menu/AvatarScreen/Avatar3
 click Menu/AvatarScreen/NextButton
 )";
     }
-    if (engine::PlayerPrefs::GetInt("ProfileDone", 0) == 0) {
+    if (SavedProgress::ProfileDone.Get(0) == 0) {
         s += R"(echo == First run: the profile pages, a gender, a picture and a country.
 expect-shown Menu/ProfilePages/PlayerPanel
 click Menu/ProfilePages/PlayerPanel/FemaleButton

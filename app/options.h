@@ -13,7 +13,7 @@ struct Options {
     bool quiet = false;        // keep the game's log off the terminal
     bool memoryStore = false;  // saved progress in memory only: every run starts fresh
     std::filesystem::path dataDir;     // resolved: --data-dir, else the user's data folder
-    std::filesystem::path contentDir;  // resolved: --content-dir, else the folder the build was made from
+    std::filesystem::path contentDir;  // resolved: --content-dir, else beside the executable
     std::filesystem::path script;      // --script: run this scenario instead of the game
     bool list = false;                 // --list: print scene trees instead of running
     std::optional<int> listScene;      // one build index, or every registered scene

@@ -10,9 +10,6 @@
 using namespace engine;
 
 namespace {
-void SetTimer(bool running) {
-    if (TimeManager* t = TimeManager::instance.get()) t->istimerstart = running;
-}
 Rigidbody* BusBody() {
     GameManager* gm = GameManager::instance.get();
     return gm ? gm->BusBody() : nullptr;
@@ -40,8 +37,8 @@ void CarCollisionController::OnTriggerEnter(Collider* other) {
     if (o->CompareTag("Fuelpump")) {
         if (carRigidBody::CurrentFuel <= 94) {
             if (carRigidBody* fuel = carRigidBody::Instance.get()) fuel->CashCalculation();
-            if (GameObject* p = FuelPannal.get()) p->SetActive(true);
-            SetTimer(false);
+            Show(FuelPannal, true);
+            TimeManager::SetRunning(false);
             if (Rigidbody* rb = BusBody()) rb->constraints = RigidbodyConstraints::FreezeAll;
         }
     }
@@ -59,12 +56,12 @@ void CarCollisionController::OnTriggerExit(Collider* other) {
 }
 
 void CarCollisionController::pannalof() {
-    if (GameObject* p = FuelPannal.get()) p->SetActive(false);
-    SetTimer(true);
+    Show(FuelPannal, false);
+    TimeManager::SetRunning(true);
     if (Rigidbody* rb = BusBody()) rb->constraints = RigidbodyConstraints::None;
 }
 
 void CarCollisionController::FreezPlayer() {
     if (Rigidbody* rb = BusBody()) rb->constraints = RigidbodyConstraints::FreezeAll;
-    SetTimer(false);
+    TimeManager::SetRunning(false);
 }

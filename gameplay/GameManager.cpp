@@ -1,30 +1,23 @@
+// The level's start, the weather, the music, the driving controls and the helpers
+// the other GameManager files share.
 #include "gameplay/GameManager.h"
 
 #include <string>
 
 #include "ads/AdsController.h"
 #include "ads/InterstitialGate.h"
+#include "menus/SavedProgress.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/minimap.h"
-#include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/time.h"
 #include "platform/vehicle.h"
 
 using namespace engine;
+using namespace SavedProgress;
 
 namespace {
-
-// An index that comes from saved progress names an array entry; a damaged or
-// hand-edited store must not take the game down, so out of range reads as 0.
-int CheckedIndex(const char* key, size_t count) {
-    int v = PlayerPrefs::GetInt(key);
-    if (v >= 0 && static_cast<size_t>(v) < count) return v;
-    Debug::LogWarning(std::string("Saved \"") + key + "\" is " + std::to_string(v) + ", out of range 0.." +
-                      std::to_string(count == 0 ? 0 : count - 1) + "; using 0");
-    return 0;
-}
 
 template <class T>
 T* Get(const Ref<GameObject>& g) {
@@ -34,14 +27,34 @@ T* Get(const Ref<GameObject>& g) {
 
 }  // namespace
 
-void GameManager::Show(const GO& g, bool on) {
-    if (GameObject* o = g.get()) o->SetActive(on);
+// ---- Shared by the GameManager files ----
+
+// The stored choices name array entries; a damaged or hand-edited store must not
+// take the game down, so out of range reads as 0.
+int GameManager::LevelIndex() const { return IndexInto(LevelToPlay, levels.size()); }
+int GameManager::ModeIndex() const { return IndexInto(ModeToPlay, modesToPlay.size()); }
+int GameManager::BusIndex() const { return IndexInto(BusToPlayInGame, carToPlay.size()); }
+GameObject* GameManager::Bus() const { return carToPlay.empty() ? nullptr : carToPlay[static_cast<size_t>(BusIndex())].get(); }
+
+Rigidbody* GameManager::BusBody() const {
+    GameObject* bus = Bus();
+    return bus ? bus->GetComponent<Rigidbody>() : nullptr;
 }
 
-int GameManager::LevelIndex() const { return CheckedIndex("LevelToPlay", levels.size()); }
-int GameManager::ModeIndex() const { return CheckedIndex("ModeToPlay", modesToPlay.size()); }
-int GameManager::BusIndex() const { return CheckedIndex("BusToPlayInGame", carToPlay.size()); }
-GameObject* GameManager::Bus() const { return carToPlay.empty() ? nullptr : carToPlay[static_cast<size_t>(BusIndex())].get(); }
+VehicleController* GameManager::BusController() const {
+    GameObject* bus = Bus();
+    return bus ? bus->GetComponent<VehicleController>() : nullptr;
+}
+
+// A held bus neither moves nor answers the controls: stops, panels and the end.
+void GameManager::HoldBus(bool held) {
+    if (Rigidbody* rb = BusBody()) rb->isKinematic = held;
+    if (VehicleController* v = BusController()) v->canControl = !held;
+}
+
+void GameManager::ShowInter(const std::string& remoteKey) { GatedInterstitial(remoteKey); }
+
+// ---- The level's start ----
 
 void GameManager::Awake() {
     if (!instance) instance = this;
@@ -49,22 +62,21 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
-    // 1.
     Screen::SetSleepTimeout(SleepTimeout::NeverSleep);
     RemainingTime = 0;
-    AudioListener::SetVolume(PlayerPrefs::GetFloat("volume"));
+    AudioListener::SetVolume(Volume.Get());
 
-    // 2.
+    // The testers' switches: seed the choices first, then (if asked) erase it all.
     if (customLevels) {
-        PlayerPrefs::SetInt("LevelToPlay", levelToPlay);
-        PlayerPrefs::SetInt("ModeToPlay", modeToPlay);
-        PlayerPrefs::SetInt("BusToPlayInGame", carsToPlay);
-        PlayerPrefs::SetInt("LevelsCompleted", numberOfLevelsCompleted);
+        LevelToPlay.Set(levelToPlay);
+        ModeToPlay.Set(modeToPlay);
+        BusToPlayInGame.Set(carsToPlay);
+        LevelsCompleted.Set(numberOfLevelsCompleted);
     }
     if (deleteAllPreferences) PlayerPrefs::DeleteAll();
     if (!notInDevMode) return;
 
-    // 3.
+    // The level's music: a random track, and another each time one ends.
     if (GameObject* music = GameObject::FindWithTag("Background Music")) bgMusicSource = music->GetComponent<AudioSource>();
     if (AudioSource* src = bgMusicSource.get()) {
         src->volume = 0.3f;
@@ -73,21 +85,21 @@ void GameManager::Start() {
     PlayRandomMusic();
     if (!IsRunning(musicCoroutine)) musicCoroutine = StartCoroutine(MusicLoop());
 
-    // 4.
+    // A level left in slow motion or paused starts at normal speed, with no reward yet.
     Time::SetTimeScale(1);
     levelReward = 0;
 
     const int level = LevelIndex();
     const auto li = static_cast<size_t>(level);
-    // 5.
+    // The level's route guidance from its first leg, the level itself and its number.
     if (GameObject* route = arrowPrintsOnEachLevel[li].get()) {
         route->SetActive(true);
         if (route->transform().childCount() > 0) route->transform().GetChild(0)->gameObject()->SetActive(true);
     }
     Show(levels[li], true);
-    if (Text* t = levelNumberText.get()) t->text = levelNumberString[li];
+    SetText(levelNumberText, levelNumberString[li]);
 
-    // 6.
+    // The chosen bus at the level's start.
     GameObject* bus = Bus();
     if (bus) {
         if (GameObject* pose = taxiStartPositions[li].get())
@@ -96,28 +108,28 @@ void GameManager::Start() {
     }
     CurrentTruck = bus;
 
-    // 7.
+    // The stored weather and the stored control choices.
     weatherselect(ModeIndex());
     SettingsDrivingPreference();
 
-    // 8.
+    // The follow camera and the minimap follow that bus.
     if (auto* cam = Get<FollowCamera>(drivingCamera)) cam->SetTarget(bus ? bus->GetComponent<VehicleController>() : nullptr);
     if (auto* map = Get<MinimapView>(miniMap)) map->SetTarget(bus);
 
-    // 9.
-    if (Text* t = startGameObjectiveText.get()) t->text = startGameObjective[li];
+    // The level's first objective waits for its OK.
+    SetText(startGameObjectiveText, startGameObjective[li]);
     Show(startGameObjectivePanel, true);
 
-    // 10.
+    // The player's engine is toggled: stopped if it runs, started if it does not.
     if (VehicleController* v = PlayerVehicle::Current()) v->ToggleEngine();
 
-    // 11.
-    if (PlayerPrefs::GetInt("StartButtonHand") <= 2) {
+    // The pointing hand on the start button, for the first three level starts only.
+    if (StartButtonHand.Get() <= 2) {
         Show(HandImageOnstartButton, true);
-        PlayerPrefs::SetInt("StartButtonHand", PlayerPrefs::GetInt("StartButtonHand") + 1);
+        StartButtonHand.Set(StartButtonHand.Get() + 1);
     }
 
-    // 12.
+    // The top banner stays up while the level is played.
     if (AdsController* ads = AdsController::Instance.get()) ads->ShowBanner_TopAdaptive();
 }
 
@@ -194,43 +206,11 @@ Coroutine GameManager::MusicLoop() {
     }
 }
 
-void GameManager::onLeftDriveRadioClick() {
-    PlayerPrefs::SetInt("DriveModeToPlay", 0);
-    Show(unselectedRightDrivePanel, true);
-    Show(selectedLeftDrivePanel, true);
-    Show(selectedRightDrivePanel, false);
-    Show(unselectedLeftDrivePanel, false);
-}
-void GameManager::onRightDriveRadioClick() {
-    PlayerPrefs::SetInt("DriveModeToPlay", 1);
-    Show(selectedRightDrivePanel, true);
-    Show(unselectedLeftDrivePanel, true);
-    Show(unselectedRightDrivePanel, false);
-    Show(selectedLeftDrivePanel, false);
-}
-void GameManager::onSteeringModeClick() {
-    PlayerPrefs::SetInt("SteeringModeToPlay", 1);
-    Show(UnselectedArrows, true);
-    Show(selectedSteering, true);
-    Show(selectedArrows, false);
-    Show(unSelectedSteering, false);
-}
-void GameManager::onArrowsModeClick() {
-    PlayerPrefs::SetInt("SteeringModeToPlay", 0);
-    Show(selectedArrows, true);
-    Show(unSelectedSteering, true);
-    Show(UnselectedArrows, false);
-    Show(selectedSteering, false);
-}
-
-void GameManager::SettingsDrivingPreference() {
-    int drive = PlayerPrefs::GetInt("DriveModeToPlay");
-    if (drive == 0) onLeftDriveRadioClick();
-    else if (drive == 1) onRightDriveRadioClick();
-    int steer = PlayerPrefs::GetInt("SteeringModeToPlay");
-    if (steer == 1) onSteeringModeClick();
-    else if (steer == 0) onArrowsModeClick();
-}
+void GameManager::onLeftDriveRadioClick() { ChooseDriveSide(*this, 0); }
+void GameManager::onRightDriveRadioClick() { ChooseDriveSide(*this, 1); }
+void GameManager::onSteeringModeClick() { ChooseSteering(*this, 1); }
+void GameManager::onArrowsModeClick() { ChooseSteering(*this, 0); }
+void GameManager::SettingsDrivingPreference() { ShowStoredControls(*this); }
 
 void GameManager::checkDrivingModePreference() {
     for (auto* layout : {&controllableButtonsLeft, &controllableButtonsRight, &steeringModeLeft, &steeringModeRight})
@@ -241,8 +221,8 @@ void GameManager::checkDrivingModePreference() {
         VehicleInputMode mode;
         int gas, brake, right, left, wheel, handbrake;  // -1: slot keeps what it held
     };
-    const int drive = PlayerPrefs::GetInt("DriveModeToPlay");
-    const int steer = PlayerPrefs::GetInt("SteeringModeToPlay");
+    const int drive = DriveModeToPlay.Get();
+    const int steer = SteeringModeToPlay.Get();
     Layout l{};
     if (drive == 0 && steer == 0) l = {&controllableButtonsLeft, VehicleInputMode::TouchButtons, 0, 1, 2, 3, -1, 4};
     else if (drive == 1 && steer == 0) l = {&controllableButtonsRight, VehicleInputMode::TouchButtons, 5, 6, 7, 8, -1, 9};
@@ -312,8 +292,6 @@ void GameManager::stopCarSound() {
         }
     if (AudioSource* src = bgMusicSource.get()) src->volume = 0.05f;
 }
-
-void GameManager::ShowInter(const std::string& remoteKey) { GatedInterstitial(remoteKey); }
 
 void GameManager::ADnotShow() { StartCoroutine(ShowNotice()); }
 

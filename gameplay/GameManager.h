@@ -1,6 +1,15 @@
 #pragma once
 // The level controller: turns one level, one weather and one bus on from saved
 // progress, and owns the level's panels, controls and sounds.
+//
+// The class is split over four files:
+//   GameManager.cpp          the level's start, the weather, the music, the control
+//                            choices and layouts, the engine start; and the helpers
+//                            the other files share (indexes, bus, hold, gate)
+//   GameManagerRide.cpp      the pick-up and drop-off stops, passengers, objectives
+//   GameManagerLevelEnd.cpp  level complete and failed, extra life, rewards, progress,
+//                            the rating prompt
+//   GameManagerControls.cpp  pause, horn, indicators, headlights, volume, fuel refill
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +22,10 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+
+namespace engine {
+class VehicleController;
+}
 
 class GameManager : public engine::Component {
 public:
@@ -165,6 +178,7 @@ public:
     int BusIndex() const;
     engine::GameObject* Bus() const;
     engine::Rigidbody* BusBody() const;
+    engine::VehicleController* BusController() const;
 
 private:
     engine::Coroutine Boarding();
@@ -181,10 +195,8 @@ private:
     void HoldBus(bool held);
     void MultiplyRewards(int factor);
     void ShowPassengers(int level, bool on);
-    static void SetTimer(bool running);
     void ADnotShow();
     engine::Coroutine MusicLoop();
     engine::Coroutine ExhaustBurst();
     engine::Coroutine ShowNotice();
-    static void Show(const GO& g, bool on);
 };

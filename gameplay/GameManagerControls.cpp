@@ -1,11 +1,13 @@
 // The in-ride controls beside the pedals, and paying for fuel.
 #include "gameplay/CarCollisionController.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/TimeManager.h"
 #include "gameplay/carRigidBody.h"
-#include "platform/prefs.h"
+#include "menus/SavedProgress.h"
 #include "platform/time.h"
 
 using namespace engine;
+using namespace SavedProgress;
 
 void GameManager::onPauseButtonClick() { StartCoroutine(PauseSequence()); }
 
@@ -13,7 +15,7 @@ Coroutine GameManager::PauseSequence() {
     // The time scale stays as it is: traffic and running sequences go on.
     Show(pausePanel, true);
     HoldBus(true);
-    SetTimer(false);
+    TimeManager::SetRunning(false);
     ShowInter("Pause");
     co_await WaitSeconds{0.1};
 }
@@ -21,14 +23,12 @@ Coroutine GameManager::PauseSequence() {
 void GameManager::onResumeButtonClick() {
     Time::SetTimeScale(1);
     Show(pausePanel, false);
-    SetTimer(true);
+    TimeManager::SetRunning(true);
     HoldBus(false);
     ShowInter("Resume");
 }
 
-void GameManager::playHorn() {
-    if (AudioSource* s = horn.get()) s->Play();
-}
+void GameManager::playHorn() { Play(horn); }
 void GameManager::stopHorn() {
     if (AudioSource* s = horn.get()) s->Stop();
 }
@@ -63,9 +63,7 @@ void GameManager::TurnOnAndOffHeadLights() {
     }
 }
 
-void GameManager::Pressurebrakesplay() {
-    if (AudioSource* s = PressureBrakes.get()) s->Play();
-}
+void GameManager::Pressurebrakesplay() { Play(PressureBrakes); }
 
 void GameManager::RadioButtonOn() {
     if (GameObject* m = GameObject::FindWithTag("Background Music"))
@@ -77,17 +75,15 @@ void GameManager::RadioButtonOff() {
 }
 
 void GameManager::Sound(float i) {
-    PlayerPrefs::SetFloat("volume", i);
+    Volume.Set(i);
     AudioListener::SetVolume(i);
 }
 
-void GameManager::playButtonClickSound() {
-    if (AudioSource* s = buttonClickSound.get()) s->Play();
-}
+void GameManager::playButtonClickSound() { Play(buttonClickSound); }
 
 void GameManager::RefillBtnClick() {
-    if (carRigidBody::G90 && PlayerPrefs::GetInt("TotalCash") >= carRigidBody::CashToPay) {
-        PlayerPrefs::SetInt("TotalCash", PlayerPrefs::GetInt("TotalCash") - carRigidBody::CashToPay);
+    // Paid only once the refill has a price (G90); without the coins, the offers.
+    if (carRigidBody::G90 && SpendCoins(carRigidBody::CashToPay)) {
         CarCollisionController::fuelchk = true;
         // The gauge fills from what is left in the tank, not from an old level.
         if (CarCollisionController* ccc = CarCollisionController::Instance.get())

@@ -6,29 +6,24 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/TimeManager.h"
 #include "gameplay/carRigidBody.h"
+#include "menus/SavedProgress.h"
 #include "menus/dontDestryOnLoad.h"
 #include "platform/device.h"
 #include "platform/minimap.h"
-#include "platform/prefs.h"
 #include "platform/time.h"
 #include "platform/tween.h"
 #include "platform/vehicle.h"
 
 using namespace engine;
+using namespace SavedProgress;
 
 namespace {
-void SetText(const Ref<Text>& t, const std::string& s) {
-    if (Text* x = t.get()) x->text = s;
-}
-void AddCash(int coins) { PlayerPrefs::SetInt("TotalCash", PlayerPrefs::GetInt("TotalCash") + coins); }
-std::string Cash() { return std::to_string(PlayerPrefs::GetInt("TotalCash")); }
+std::string Cash() { return std::to_string(TotalCash.Get()); }
 bool IsOneOf(int v, std::initializer_list<int> set) {
     for (int x : set)
         if (x == v) return true;
     return false;
 }
-const char* const kModeCounters[] = {"DayLevelsCompleted", "AutumnLevelsCompleted", "SnowLevelsCompleted",
-                                     "NightLevelsCompleted"};
 void LeaveForNextWeather() {
     if (dontDestryOnLoad* flags = dontDestryOnLoad::instance.get()) flags->comingFromGamePlayAfterCompletingMode = true;
 }
@@ -38,15 +33,16 @@ Coroutine GameManager::CompleteSequence() {
     const int level = LevelIndex();
     const auto li = static_cast<size_t>(level);
     const auto bi = static_cast<size_t>(BusIndex());
-    // 1.
+    // The time left pays 20 coins a whole second, at once; the bus stops at the
+    // finish and the finish camera takes over.
     carRigidBody::checkk = false;
-    SetTimer(false);
+    TimeManager::SetRunning(false);
     TimeManager* timer = TimeManager::instance.get();
     levelReward = static_cast<int>(timer ? timer->totalTime : 0.0f) * 20;
     SetText(levelRewardText, std::to_string(levelReward));
     SetText(LevelFixedRewardText, std::to_string(LevelFixedReward));
     SetText(RemainingTimeText, std::to_string(RemainingTime) + "s");
-    AddCash(levelReward);
+    EarnCoins(levelReward);
     SetText(totalCashOnLevelComplete, Cash());
     if (GameObject* finish = thirdTriggerCube[li].get()) {
         if (auto* m = finish->GetComponent<MinimapMarker>()) {
@@ -57,7 +53,7 @@ Coroutine GameManager::CompleteSequence() {
     }
     HoldBus(true);
     stopCarSound();
-    if (AudioSource* s = moneyEarnedSound.get()) s->Play();
+    Play(moneyEarnedSound);
     Show(drivingControls, false);
     Show(completeMiniMap, false);
     Show(drivingCamera, false);
@@ -66,21 +62,22 @@ Coroutine GameManager::CompleteSequence() {
     if (GameObject* route = arrowPrintsOnEachLevel[li].get(); route && route->transform().childCount() > 2)
         route->transform().GetChild(2)->gameObject()->SetActive(false);
     co_await WaitSeconds{3};
-    // 2.
+    // The complete panel, behind the gate's interstitial if its switch is on.
     ShowInter("levelComplete");
     Show(canvas, true);
     Show(levelCompletePanel, true);
     co_await WaitSeconds{1};
-    // 3. Progress counts only the first completion of a level.
+    // Progress counts only the first completion of a level: replaying an earlier
+    // one adds nothing.
     const int m = ModeIndex();
-    const int k = PlayerPrefs::GetInt("LevelToPlay") - 10 * m;
-    const char* counter = kModeCounters[m];
-    if (k >= PlayerPrefs::GetInt(counter)) {
-        PlayerPrefs::SetInt("LevelsCompleted", PlayerPrefs::GetInt("LevelsCompleted") + 1);
-        PlayerPrefs::SetInt(counter, PlayerPrefs::GetInt(counter) + 1);
+    const int k = LevelToPlay.Get() - 10 * m;
+    const IntKey& counter = ModeLevelsCompleted(m);
+    if (k >= counter.Get()) {
+        LevelsCompleted.Set(LevelsCompleted.Get() + 1);
+        counter.Set(counter.Get() + 1);
     }
-    // 4. The last level of day, autumn and snow leads to the next weather.
-    const int stored = PlayerPrefs::GetInt("LevelToPlay");
+    // The last level of day, autumn and snow leads to the next weather.
+    const int stored = LevelToPlay.Get();
     if (IsOneOf(stored, {9, 19, 29})) {
         Time::SetTimeScale(1);
         Show(levelCompletePanel, false);
@@ -88,7 +85,7 @@ Coroutine GameManager::CompleteSequence() {
         co_await WaitSeconds{2};
         Show(modeCompleteScreen, false);
         LeaveForNextWeather();
-        PlayerPrefs::SetInt("ModeToPlay", stored / 10 + 1);
+        ModeToPlay.Set(stored / 10 + 1);
         SceneManager::LoadScene(0);
     }
 }
@@ -103,7 +100,7 @@ Coroutine GameManager::FailedSequence() {
     if (isLevelFailed) co_return;
     const auto bi = static_cast<size_t>(BusIndex());
     carRigidBody::checkk = false;
-    SetTimer(false);
+    TimeManager::SetRunning(false);
     HoldBus(true);
     stopCarSound();
     SetText(totalCashOnLevelFailedPanel, Cash());
@@ -125,7 +122,7 @@ void GameManager::showExtraLifePanelFunction() { StartCoroutine(ExtraLifeOffer()
 
 Coroutine GameManager::ExtraLifeOffer() {
     const auto bi = static_cast<size_t>(BusIndex());
-    SetTimer(false);
+    TimeManager::SetRunning(false);
     HoldBus(true);
     stopCarSound();
     Show(drivingControls, false);
@@ -171,7 +168,7 @@ void GameManager::doubleCoinsOnRewardedAd() {
     Show(innerPanelOnLevelComplete, false);
     Show(doubleRewardPanel, true);
     SetText(newLevelRewardText, std::to_string(2 * levelReward));
-    AddCash(levelReward);
+    EarnCoins(levelReward);
     SetText(totalCashTextOnDoubleRewardPanel, Cash());
 }
 
@@ -180,7 +177,7 @@ void GameManager::MultiplyRewards(int factor) {
     SetText(levelRewardText, std::to_string(levelReward));
     LevelFixedReward *= factor;
     SetText(LevelFixedRewardText, std::to_string(LevelFixedReward));
-    AddCash(levelReward + LevelFixedReward);
+    EarnCoins(levelReward + LevelFixedReward);
     SetText(totalCashOnLevelComplete, Cash());
 }
 
@@ -194,7 +191,7 @@ void GameManager::DisableXRewardButton() {
 }
 
 void GameManager::hideNextLevelButton() {
-    if (IsOneOf(PlayerPrefs::GetInt("LevelToPlay"), {9, 19, 29, 39})) StartCoroutine(ModeCompleteByButton());
+    if (IsOneOf(LevelToPlay.Get(), {9, 19, 29, 39})) StartCoroutine(ModeCompleteByButton());
 }
 
 Coroutine GameManager::ModeCompleteByButton() {
@@ -203,15 +200,15 @@ Coroutine GameManager::ModeCompleteByButton() {
     co_await WaitSeconds{2};
     Show(modeCompleteScreen, false);
     LeaveForNextWeather();
-    const int done = PlayerPrefs::GetInt("LevelsCompleted");
-    if (done == 9) PlayerPrefs::SetInt("ModeToPlay", 1);
-    else if (done == 29) PlayerPrefs::SetInt("ModeToPlay", 3);
-    else if (done == 19) PlayerPrefs::SetInt("ModeToPlay", 2);
+    const int done = LevelsCompleted.Get();
+    if (done == 9) ModeToPlay.Set(1);
+    else if (done == 29) ModeToPlay.Set(3);
+    else if (done == 19) ModeToPlay.Set(2);
     SceneManager::LoadScene(0);
 }
 
 void GameManager::onNextLevelButtonClick() {
-    PlayerPrefs::SetInt("LevelToPlay", PlayerPrefs::GetInt("LevelToPlay") + 1);
+    LevelToPlay.Set(LevelToPlay.Get() + 1);
     ShowInter("Complete_Next");
 }
 
@@ -219,8 +216,8 @@ void GameManager::onSelectModeButtonClick() { SceneManager::LoadScene(1); }
 
 void GameManager::showRatingPanel() {
     Time::SetTimeScale(1);
-    const int level = PlayerPrefs::GetInt("LevelToPlay");
-    const int rated = PlayerPrefs::GetInt("RateUsButtonClicked");
+    const int level = LevelToPlay.Get();
+    const int rated = RateUsButtonClicked.Get();
     bool show = false;
     if (IsOneOf(level, {0, 4, 14, 24, 34})) show = rated == 0;
     else if (IsOneOf(level, {9, 19, 29, 39})) show = rated == 0 || rated == 1;
@@ -229,7 +226,7 @@ void GameManager::showRatingPanel() {
 
 void GameManager::onRateUsYesButtonClick() {
     Application::OpenURL(storePageUrl);
-    PlayerPrefs::SetInt("RateUsButtonClicked", 1);
+    RateUsButtonClicked.Set(1);
     Show(rateUsPanel, false);
 }
 
@@ -252,14 +249,14 @@ void GameManager::resetAllStarsColor() {
 }
 
 void GameManager::showInAppPanel() {
-    if (IsOneOf(PlayerPrefs::GetInt("LevelToPlay"), {1, 5, 10, 15, 20, 25, 30, 35})) Show(unlockEverythingPanel, true);
+    if (IsOneOf(LevelToPlay.Get(), {1, 5, 10, 15, 20, 25, 30, 35})) Show(unlockEverythingPanel, true);
 }
 
 void GameManager::onUnlockEveryThingNoButtonClick() { Show(unlockEverythingPanel, false); }
 
 void GameManager::WatchAd500Coin() {
     if (AdsController* ads = AdsController::Instance.get())
-        ads->ShowRewardedAd_Admob([] { AddCash(500); }, Bind(this, &GameManager::ADnotShow));
+        ads->ShowRewardedAd_Admob([] { EarnCoins(500); }, Bind(this, &GameManager::ADnotShow));
 }
 
 void GameManager::linkOpener(const std::string& linkToOpen) { Application::OpenURL(linkToOpen); }

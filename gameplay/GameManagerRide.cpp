@@ -18,22 +18,7 @@ void RemoveMarker(const Ref<GameObject>& g) {
     if (GameObject* o = g.get())
         if (auto* m = o->GetComponent<MinimapMarker>()) m->Remove();
 }
-VehicleController* Controller(GameObject* bus) { return bus ? bus->GetComponent<VehicleController>() : nullptr; }
 }  // namespace
-
-void GameManager::SetTimer(bool running) {
-    if (TimeManager* t = TimeManager::instance.get()) t->istimerstart = running;
-}
-
-Rigidbody* GameManager::BusBody() const {
-    GameObject* bus = Bus();
-    return bus ? bus->GetComponent<Rigidbody>() : nullptr;
-}
-
-void GameManager::HoldBus(bool held) {
-    if (Rigidbody* rb = BusBody()) rb->isKinematic = held;
-    if (VehicleController* v = Controller(Bus())) v->canControl = !held;
-}
 
 void GameManager::ShowPassengers(int level, bool on) {
     const auto li = static_cast<size_t>(level);
@@ -63,15 +48,16 @@ Coroutine GameManager::Boarding() {
     const auto li = static_cast<size_t>(LevelIndex());
     const auto bi = static_cast<size_t>(BusIndex());
     GameObject* bus = Bus();
-    // 1.
+    // The bus parks at the stop with the clock and the engine sound stopped; the
+    // interstitial gate is asked first and never waits.
     ShowInter("FirstLoad_Btn");
     Show(LoadButton, false);
     Show(canvas, false);
     carRigidBody::checkk = false;
-    SetTimer(false);
+    TimeManager::SetRunning(false);
     stopCarSound();
-    if (VehicleController* v = Controller(bus)) v->audioType = VehicleAudioType::Off;
-    if (Text* t = firstTriggerObjectiveText.get()) t->text = firstTriggerObjective[li];
+    if (VehicleController* v = BusController()) v->audioType = VehicleAudioType::Off;
+    SetText(firstTriggerObjectiveText, firstTriggerObjective[li]);
     if (GameObject* pose = firstTriggerCarPositionOnEachLevel[li].get(); pose && bus)
         bus->transform().SetPositionAndRotation(pose->transform().position() + Vector3{0, 3, 0},
                                                 pose->transform().rotation());
@@ -79,16 +65,16 @@ Coroutine GameManager::Boarding() {
     Show(secondTriggerCube[li], true);
     Show(FlashPanel, true);
     co_await WaitSeconds{0.5};
-    // 2.
+    // The cut-scene: slow motion, seen from the bus's boarding camera.
     Time::SetTimeScale(0.5f);
     Show(drivingCamera, false);
     Show(carAnimationCamera[bi], true);
     co_await WaitSeconds{2};
-    // 3.
+    // The passenger at the stop is now on board.
     Show(characterOnEachLevel[li], false);
     ShowPassengers(static_cast<int>(li), true);
     co_await WaitSeconds{0.5};
-    // 4.
+    // The route moves on to its second leg and the player drives again.
     RemoveMarker(firstTriggerCube[li]);
     if (GameObject* c = Child(arrowPrintsOnEachLevel[li], 0)) c->SetActive(false);
     if (GameObject* c = Child(arrowPrintsOnEachLevel[li], 1)) c->SetActive(true);
@@ -97,7 +83,7 @@ Coroutine GameManager::Boarding() {
     Show(drivingCamera, true);
     Time::SetTimeScale(1);
     Show(carAnimationCamera[bi], false);
-    SetTimer(true);
+    TimeManager::SetRunning(true);
     playCarSounds();
     HoldBus(false);
 }
@@ -108,28 +94,28 @@ Coroutine GameManager::DropOff() {
     const auto li = static_cast<size_t>(LevelIndex());
     const int bus = BusIndex();
     const auto bi = static_cast<size_t>(bus);
-    // 1. The Unload button goes as the Load button did.
+    // The Unload button goes as the Load button did; the clock stops for the stop.
     Show(UnloadButton, false);
     carRigidBody::checkk = false;
-    SetTimer(false);
-    if (Text* t = secondTriggerObjectiveText.get()) t->text = secondTriggerObjective[li];
+    TimeManager::SetRunning(false);
+    SetText(secondTriggerObjectiveText, secondTriggerObjective[li]);
     stopCarSound();
     Show(secondTriggerCube[li], false);
     Show(thirdTriggerCube[li], true);
     Show(FlashPanel, true);
     co_await WaitSeconds{0.5};
-    // 2.
+    // The cut-scene: slow motion, seen from the drop-off camera.
     Time::SetTimeScale(0.5f);
     Show(drivingCamera, false);
     Show(canvas, false);
     Show(SecondTriggerAnimCamera[bi], true);
     co_await WaitSeconds{2};
-    // 3.
+    // The passengers leave; the stop's scenery appears for the buses that have it.
     ShowPassengers(static_cast<int>(li), false);
     RemoveMarker(secondTriggerCube[li]);
     if (bus >= 0 && bus <= 3) Show(ObjectsOnSecondTriger[li], true);
     co_await WaitSeconds{2};
-    // 4. The timer waits for the panel's OK.
+    // Back to driving towards the finish; the timer waits for the panel's OK.
     Show(FlashPanel, false);
     Show(onSecondTriggerObjectivePanel, true);
     Show(drivingCamera, true);
@@ -164,8 +150,8 @@ Coroutine GameManager::BoardingWalk() {
 void GameManager::CloseObjective(const GO& panel, std::function<void()> after) {
     Ref<GameObject> p = panel;
     auto done = [p, after = std::move(after)] {
-        if (GameObject* o = p.get()) o->SetActive(false);
-        SetTimer(true);
+        Show(p, false);
+        TimeManager::SetRunning(true);
         if (after) after();
     };
     GameObject* o = panel.get();
@@ -182,7 +168,7 @@ void GameManager::onStartGameObjectiveOkButtonClick() {
 void GameManager::onFirstTriggerObjectiveOkButtonClick() {
     SoundRef lets = letsGoSound;
     CloseObjective(onFirstTriggerObjectivePanel, [lets] {
-        if (AudioSource* s = lets.get()) s->Play();
+        Play(lets);
     });
 }
 

@@ -1,13 +1,14 @@
 #include "gameplay/LevelManager.h"
 
 #include "ads/AdsController.h"
+#include "menus/SavedProgress.h"
 #include "menus/sceneSwitchManager.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "platform/prefs.h"
 #include "platform/time.h"
 
 using namespace engine;
+using namespace SavedProgress;
 
 void LevelManager::OnEnable() {
     if (AdsController* ads = AdsController::Instance.get()) {
@@ -17,34 +18,34 @@ void LevelManager::OnEnable() {
     UnlockAllModesClickButton();
     Time::SetTimeScale(1);
     // The stored mode picks a title and a grid; a damaged store falls back to day.
-    int mode = PlayerPrefs::GetInt("ModeToPlay");
+    int mode = ModeToPlay.Get();
     if (mode < 0 || static_cast<size_t>(mode) >= levelsBasedOnModes.size() || static_cast<size_t>(mode) >= modeTexts.size()) {
-        Debug::LogWarning("Saved \"ModeToPlay\" is " + std::to_string(mode) + ", out of range; using 0");
+        Debug::LogWarning("Saved \"" + std::string(ModeToPlay.name()) + "\" is " + std::to_string(mode) + ", out of range; using 0");
         mode = 0;
     }
-    if (Text* t = ModeTextToShow.get()) t->text = modeTexts[static_cast<size_t>(mode)];
-    if (GameObject* grid = levelsBasedOnModes[static_cast<size_t>(mode)].get()) grid->SetActive(true);
+    SetText(ModeTextToShow, modeTexts[static_cast<size_t>(mode)]);
+    Show(levelsBasedOnModes[static_cast<size_t>(mode)], true);
     OnLevelcomp();
     OnLevelcomp();
 }
 
 void LevelManager::OnDisable() {
     for (auto& g : levelsBasedOnModes)
-        if (GameObject* o = g.get()) o->SetActive(false);
+        Show(g, false);
 }
 
 void LevelManager::OnLevelcomp() {
     struct Mode {
-        const char* counter;
         std::vector<ButtonRef>* buttons;
         std::vector<ButtonRef>* covers;
     };
-    const Mode modes[] = {{"DayLevelsCompleted", &dayLevels, &dayLevelsPanelShower},
-                          {"AutumnLevelsCompleted", &autumnLevels, &autumnLevelsPanelShower},
-                          {"SnowLevelsCompleted", &snowLevels, &snowLevelsPanelShower},
-                          {"NightLevelsCompleted", &nightLevels, &nightLevelsPanelShower}};
-    for (const Mode& m : modes) {
-        const int done = PlayerPrefs::GetInt(m.counter);
+    const Mode modes[] = {{&dayLevels, &dayLevelsPanelShower},
+                          {&autumnLevels, &autumnLevelsPanelShower},
+                          {&snowLevels, &snowLevelsPanelShower},
+                          {&nightLevels, &nightLevelsPanelShower}};
+    for (int mode = 0; mode < 4; ++mode) {
+        const Mode& m = modes[mode];
+        const int done = ModeLevelsCompleted(mode).Get();
         for (size_t k = 0; k < m.buttons->size(); ++k) {
             if (done < static_cast<int>(k)) continue;
             if (Button* b = (*m.buttons)[k].get()) b->interactable = true;
@@ -55,20 +56,19 @@ void LevelManager::OnLevelcomp() {
 }
 
 void LevelManager::UnlockAllModesClickButton() {
-    if (PlayerPrefs::GetInt("SnowLevelsCompleted") == 9 && PlayerPrefs::GetInt("AutumnLevelsCompleted") == 9 &&
-        PlayerPrefs::GetInt("DayLevelsCompleted") == 9)
-        if (GameObject* b = UnlockAllLevelsButton.get()) b->SetActive(false);
+    if (ModeLevelsCompleted(2).Get() == 9 && ModeLevelsCompleted(1).Get() == 9 && ModeLevelsCompleted(0).Get() == 9)
+        Show(UnlockAllLevelsButton, false);
 }
 
 void LevelManager::OnLevelButtonClick(int levelToPlay) {
-    PlayerPrefs::SetInt("LevelToPlay", levelToPlay);
+    LevelToPlay.Set(levelToPlay);
     if (sceneSwitchManager* sw = sceneSwitchManager::instance.get()) sw->ShowInter("Level_Play");
 }
 
 void LevelManager::showUnlockAllLevelsPanel() {
-    if (GameObject* p = unlockAllLevelsPanel.get()) p->SetActive(true);
+    Show(unlockAllLevelsPanel, true);
 }
 void LevelManager::closeUnlockAllLevelsPanel() {
-    if (GameObject* p = unlockAllLevelsPanel.get()) p->SetActive(false);
+    Show(unlockAllLevelsPanel, false);
 }
 void LevelManager::linkOpener(const std::string& linkToOpen) { Application::OpenURL(linkToOpen); }

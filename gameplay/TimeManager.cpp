@@ -18,6 +18,10 @@ void TimeManager::Awake() {
     if (!instance) instance = this;
 }
 
+void TimeManager::SetRunning(bool running) {
+    if (TimeManager* t = instance.get()) t->istimerstart = running;
+}
+
 void TimeManager::Start() {
     totalTime = static_cast<float>(Random::Range(180, 240));
     if (Image* g = TimeSlider.get()) g->SetFillAmount(1);
@@ -60,14 +64,14 @@ std::string TimeManager::Format(float t) {
 }
 
 void TimeManager::UpdateLevelTimer(float totalSeconds) {
-    if (Text* t = timer.get()) t->text = Format(totalSeconds);
+    SetText(timer, Format(totalSeconds));
     Image* gauge = TimeSlider.get();
     if (!gauge) return;
     const float fill = gauge->fillAmount();
     if (fill <= 0.4f) gauge->SetColor(Color{1, 0, 0, 1});
     if (fill > 0 && fill < 0.1f && !isSoundPlayed) {
         isSoundPlayed = true;
-        if (AudioSource* a = timeoutAudio.get()) a->Play();
+        Play(timeoutAudio);
     }
     if (fill <= 0) istimerstart = false;
 }

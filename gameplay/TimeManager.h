@@ -22,6 +22,8 @@ public:
     void Start() override;
     void Update() override;
     void UpdateLevelTimer(float totalSeconds);
+    // Starts or stops the live level timer; nothing without one.
+    static void SetRunning(bool running);
     // The display for a number of seconds, as UpdateLevelTimer writes it.
     static std::string Format(float totalSeconds);
 };

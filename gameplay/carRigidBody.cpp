@@ -37,14 +37,14 @@ void carRigidBody::Update() {
     if (currentamount <= 60 && !amount && gauge) gauge->SetColor(Color{1, 1, 0, 1});
     if (currentamount <= 30 && !amount && gauge) gauge->SetColor(Color{1, 0, 0, 1});
     if (currentamount <= 25 && !amount) {
-        if (GameObject* w = warinigpnl.get()) w->SetActive(true);
+        Show(warinigpnl, true);
         StartCoroutine(HideWarningLater());
         amount = true;
     }
     if (currentamount <= 5 && !amountend) {
         if (CarCollisionController* ccc = CarCollisionController::Instance.get()) ccc->FreezPlayer();
         CashCalculation();
-        if (GameObject* p = FuelPannal.get()) p->SetActive(true);
+        Show(FuelPannal, true);
         amountend = true;
         checkk = false;
     }
@@ -52,7 +52,7 @@ void carRigidBody::Update() {
 
 Coroutine carRigidBody::HideWarningLater() {
     co_await WaitSeconds{10};
-    if (GameObject* w = warinigpnl.get()) w->SetActive(false);
+    Show(warinigpnl, false);
 }
 
 void carRigidBody::reduceDrag() {
@@ -70,7 +70,7 @@ void carRigidBody::IncreaseDrag() {
 
 void carRigidBody::CashCalculation() {
     CashToPay = (static_cast<int>(MaxFuel) - static_cast<int>(currentamount)) * 2;
-    if (Text* t = fuelcash.get()) t->text = std::to_string(CashToPay);
+    SetText(fuelcash, std::to_string(CashToPay));
     G90 = true;
 }
 

@@ -1,17 +1,18 @@
 #include "menus/Avatarselection.h"
 
-#include "platform/prefs.h"
+#include "menus/SavedProgress.h"
 
 using namespace engine;
+using namespace SavedProgress;
 
 void Avatarselection::Start() {
-    if (PlayerPrefs::GetInt("FirstTime") != 0) {
-        if (GameObject* g = Avatarselectionn.get()) g->SetActive(false);
-        if (GameObject* g = MainMenu.get()) g->SetActive(true);
+    if (FirstTime.Get() != 0) {
+        Show(Avatarselectionn, false);
+        Show(MainMenu, true);
         return;
     }
-    PlayerPrefs::SetInt("FirstTime", 1);
-    PlayerPrefs::SetInt("TotalCash", 500);
+    FirstTime.Set(1);
+    TotalCash.Set(500);
 }
 
 void Avatarselection::Update() {
@@ -32,13 +33,13 @@ void Avatarselection::AttachSubmitName() {
 }
 
 void Avatarselection::Avatarsel(int num) {
-    if (num >= 1 && num <= 4) PlayerPrefs::SetInt("Avatarr", num);
+    if (num >= 1 && num <= 4) Avatarr.Set(num);
 }
 
 void Avatarselection::OnNext() {
     AttachSubmitName();
-    if (GameObject* g = Avatarselectionn.get()) g->SetActive(false);
-    if (GameObject* g = MainMenu.get()) g->SetActive(true);
+    Show(Avatarselectionn, false);
+    Show(MainMenu, true);
 }
 
 void Avatarselection::SOnValueChange() { CheckIt = true; }
@@ -46,5 +47,5 @@ void Avatarselection::OnEndEdit() { CheckIt = false; }
 
 void Avatarselection::SubmitName(const std::string& arg0) {
     namee = arg0;
-    PlayerPrefs::SetString("NameAvatar", arg0);
+    NameAvatar.Set(arg0);
 }

@@ -1,26 +1,21 @@
 #include "menus/BusSelection.h"
-#include "menus/SocialGift.h"
 
 #include "ads/AdsController.h"
 #include "menus/MainMenuManager.h"
+#include "menus/SavedProgress.h"
+#include "menus/SocialGift.h"
 #include "menus/dontDestryOnLoad.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "platform/prefs.h"
 
 using namespace engine;
+using namespace SavedProgress;
 
 namespace {
 
-void Show(const BusSelection::GO& g, bool on) {
-    if (GameObject* o = g.get()) o->SetActive(on);
-}
+void SetCash(const BusSelection::TextRef& t) { SetText(t, std::to_string(TotalCash.Get())); }
 
-void SetCash(const BusSelection::TextRef& t) {
-    if (Text* x = t.get()) x->text = std::to_string(PlayerPrefs::GetInt("TotalCash"));
-}
-
-std::string UnlockKey(int bus) { return "Bus" + std::to_string(bus) + "Purchased"; }
+bool Owned(int bus) { return BusPurchased(bus).Get() == 1; }
 
 template <class T>
 const T* Entry(const std::vector<T>& list, int i) {
@@ -45,9 +40,9 @@ int BusSelection::Price(int bus) {
 }
 
 int BusSelection::ShownBus() const {
-    const int i = PlayerPrefs::GetInt("BusToPlay");
+    const int i = BusToPlay.Get();
     if (i >= 0 && static_cast<size_t>(i) < buses.size()) return i;
-    Debug::LogWarning("Saved \"BusToPlay\" is " + std::to_string(i) + ", out of range 0.." +
+    Debug::LogWarning("Saved \"" + std::string(BusToPlay.name()) + "\" is " + std::to_string(i) + ", out of range 0.." +
                       std::to_string(buses.empty() ? 0 : buses.size() - 1) + "; showing bus 0");
     return 0;
 }
@@ -62,25 +57,23 @@ void BusSelection::Start() {
 }
 
 void BusSelection::OnEnable() {
-    PlayerPrefs::SetInt("Gerage", 1);
-    PlayerPrefs::SetInt("BusToPlay", 0);
+    Gerage.Set(1);
+    BusToPlay.Set(0);
     ShowBus(0);
     Debug::Log("Vehicle Selection Enabled");
     if (deleteallpreferences) PlayerPrefs::DeleteAll();
     if (unlockAllCars) {
-        PlayerPrefs::SetInt("Bus1Purchased", 1);
-        PlayerPrefs::SetInt("Bus2Purchased", 1);
-        PlayerPrefs::SetInt("Bus3Purchased", 1);
+        for (int bus = 1; bus <= 3; ++bus) BusPurchased(bus).Set(1);
     }
-    PlayerPrefs::SetInt("UserDidNotClickAnyButtonOnOfferPanel", 0);
+    UserDidNotClickAnyButtonOnOfferPanel.Set(0);
     Screen::SetSleepTimeout(SleepTimeout::NeverSleep);
     SetCash(totalCash);
-    PlayerPrefs::SetInt("Bus0Purchased", 1);
+    BusPurchased(0).Set(1);
     busLocking();
     busUnLocking();
 }
 
-void BusSelection::OnDisable() { PlayerPrefs::SetInt("Gerage", 0); }
+void BusSelection::OnDisable() { Gerage.Set(0); }
 
 void BusSelection::Update() {
     SetCash(totalCash);
@@ -95,24 +88,17 @@ void BusSelection::ShowBus(int bus) {
     }
 }
 
-void BusSelection::onNextButtonClick() {
-    if (buses.empty()) return;
-    const int n = static_cast<int>(buses.size());
-    const int next = (ShownBus() + 1) % n;
-    PlayerPrefs::SetInt("BusToPlay", next);
-    Debug::Log("Current Bus: " + std::to_string(next));
-    ShowBus(next);
-    busLocking();
-    busUnLocking();
-}
+void BusSelection::onNextButtonClick() { StepBus(1); }
+void BusSelection::onPreviousButtonClick() { StepBus(-1); }
 
-void BusSelection::onPreviousButtonClick() {
+// The arrows step through the list with wrap-around.
+void BusSelection::StepBus(int step) {
     if (buses.empty()) return;
     const int n = static_cast<int>(buses.size());
-    const int prev = (n + ShownBus() - 1) % n;
-    PlayerPrefs::SetInt("BusToPlay", prev);
-    Debug::Log("Current Bus: " + std::to_string(prev));
-    ShowBus(prev);
+    const int bus = (n + ShownBus() + step) % n;
+    BusToPlay.Set(bus);
+    Debug::Log("Current Bus: " + std::to_string(bus));
+    ShowBus(bus);
     busLocking();
     busUnLocking();
 }
@@ -127,7 +113,7 @@ void BusSelection::SetSliders() {
 
 void BusSelection::busLocking() {
     SetSliders();
-    if (PlayerPrefs::GetInt(UnlockKey(ShownBus())) == 0)
+    if (BusPurchased(ShownBus()).Get() == 0)
         lockingLines();
     else
         Debug::Log("Default");
@@ -135,51 +121,46 @@ void BusSelection::busLocking() {
 
 void BusSelection::busUnLocking() {
     SetSliders();
-    if (PlayerPrefs::GetInt(UnlockKey(ShownBus())) == 1)
+    if (Owned(ShownBus()))
         UnlockingLines();
     else
         Debug::Log("Default");
 }
 
-void BusSelection::lockingLines() {
-    const int bus = ShownBus();
-    Show(playButton, false);
-    if (const GO* buy = Entry(buyBusButtons, bus)) Show(*buy, true);
-    Show(UnlockTrucksBtn, true);
-    Show(busPriceImage, true);
-    if (const std::string* price = Entry(busPrices, bus))
-        if (Text* t = busPriceText.get()) t->text = *price;
-}
+void BusSelection::lockingLines() { ShowLock(true); }
+void BusSelection::UnlockingLines() { ShowLock(false); }
 
-void BusSelection::UnlockingLines() {
+// A locked bus shows its price, its own Buy button and the advert unlock in place
+// of Play. Only the shown bus's Buy button may be on screen: one left over from
+// the bus shown before would sell that bus again.
+void BusSelection::ShowLock(bool locked) {
     const int bus = ShownBus();
-    Show(playButton, true);
-    if (const GO* buy = Entry(buyBusButtons, bus)) Show(*buy, false);
-    Show(UnlockTrucksBtn, false);
-    Show(busPriceImage, false);
-    if (const std::string* price = Entry(busPrices, bus))
-        if (Text* t = busPriceText.get()) t->text = *price;
+    Show(playButton, !locked);
+    for (size_t i = 0; i < buyBusButtons.size(); ++i)
+        Show(buyBusButtons[i], locked && static_cast<int>(i) == bus);
+    Show(UnlockTrucksBtn, locked);
+    Show(busPriceImage, locked);
+    if (const std::string* price = Entry(busPrices, bus)) SetText(busPriceText, *price);
 }
 
 void BusSelection::onBuyButtonClick() {
     const int bus = ShownBus();
     const int price = Price(bus);
-    if (price == 0) return;
-    const int cash = PlayerPrefs::GetInt("TotalCash");
-    if (cash >= price) {
-        PlayerPrefs::SetInt(UnlockKey(bus), 1);
-        PlayerPrefs::SetInt("TotalCash", cash - price);
+    // A bus is sold once: a press that reaches an owned bus charges nothing.
+    if (price == 0 || Owned(bus)) return;
+    if (SpendCoins(price)) {
+        BusPurchased(bus).Set(1);
         SetCash(totalCash);
         Show(successfulPurchasePanel, true);
     } else {
         Show(UnSuccessfulPurchasePanel, true);
     }
-    PlayerPrefs::SetInt("Gerage", 0);
+    Gerage.Set(0);
 }
 
 void BusSelection::onSuccessfulPanelOkButtonClick() {
     Show(successfulPurchasePanel, false);
-    PlayerPrefs::SetInt("Gerage", 1);
+    Gerage.Set(1);
     busLocking();
     busUnLocking();
 }
@@ -192,7 +173,7 @@ void BusSelection::onUnSuccessfulPanelOkButtonClick() {
 Coroutine BusSelection::CloseUnSuccessfulPanel() {
     co_await WaitSeconds{2};
     Show(UnSuccessfulPurchasePanel, false);
-    PlayerPrefs::SetInt("Gerage", 1);
+    Gerage.Set(1);
 }
 
 void BusSelection::onUnlockButtonClick() {
@@ -203,7 +184,7 @@ void BusSelection::onUnlockButtonClick() {
     Ref<BusSelection> self(this);
     ads->ShowRewardedAd_Admob([self, bus] {
         if (bus < 1 || bus > 3) return;
-        PlayerPrefs::SetInt(UnlockKey(bus), 1);
+        BusPurchased(bus).Set(1);
         if (BusSelection* s = self.get())
             if (s->ShownBus() == bus) s->UnlockingLines();
     });
@@ -211,10 +192,10 @@ void BusSelection::onUnlockButtonClick() {
 
 void BusSelection::WatchAdCoin(int coins) {
     if (AdsController* ads = AdsController::Instance.get())
-        ads->ShowRewardedAd_Admob([coins] { PlayerPrefs::SetInt("TotalCash", PlayerPrefs::GetInt("TotalCash") + coins); });
+        ads->ShowRewardedAd_Admob([coins] { EarnCoins(coins); });
 }
 
-void BusSelection::onPlayButtonClick() { PlayerPrefs::SetInt("BusToPlayInGame", ShownBus()); }
+void BusSelection::onPlayButtonClick() { BusToPlayInGame.Set(ShownBus()); }
 
 void BusSelection::setFromGarageBool() {
     if (dontDestryOnLoad* flags = dontDestryOnLoad::instance.get()) flags->comingFromGarage = true;
@@ -231,9 +212,7 @@ void BusSelection::resetCarsPositions() {
 }
 
 void BusSelection::UnlockAllVehicelsButtonClick() {
-    if (PlayerPrefs::GetInt("Bus1Purchased") != 1 || PlayerPrefs::GetInt("Bus2Purchased") != 1 ||
-        PlayerPrefs::GetInt("Bus3Purchased") != 1)
-        return;
+    if (!Owned(1) || !Owned(2) || !Owned(3)) return;
     Show(UnlockAllVehicelsButton, false);
     Show(unlockAllCarsArrowsPanel, false);
     busLocking();
@@ -242,7 +221,7 @@ void BusSelection::UnlockAllVehicelsButtonClick() {
 
 void BusSelection::purchaseAllCarArrowsPanelBackButtonClick() { Show(unlockAllCarsArrowsPanel, false); }
 void BusSelection::onExitPanelBackButtonClick() { Show(unlockAllCarsBackPanel, false); }
-void BusSelection::userClickedOnAButtonInOfferPanel() { PlayerPrefs::SetInt("UserDidNotClickAnyButtonOnOfferPanel", 1); }
+void BusSelection::userClickedOnAButtonInOfferPanel() { UserDidNotClickAnyButtonOnOfferPanel.Set(1); }
 
 void BusSelection::BackButton() {
     if (Button* b = leftArrowButton.get()) b->interactable = true;
@@ -260,32 +239,14 @@ void BusSelection::onOffersPanelBackClick() {
     SetCash(totalCash);
 }
 
-void BusSelection::facebookLikeButton() { PaySocialGift("CoinsGivenOnFaceBookClick"); }
-void BusSelection::twitterFollowButton() { PaySocialGift("CoinsGivenOnTwitterClick"); }
-void BusSelection::shareButton() { PaySocialGift("CoinsGivenOnShareClick"); }
-void BusSelection::youtubeSubscribeButton() { PaySocialGift("CoinsGivenOnYoutubeClick"); }
+void BusSelection::facebookLikeButton() { PaySocialGift(CoinsGivenOnFaceBookClick); }
+void BusSelection::twitterFollowButton() { PaySocialGift(CoinsGivenOnTwitterClick); }
+void BusSelection::shareButton() { PaySocialGift(CoinsGivenOnShareClick); }
+void BusSelection::youtubeSubscribeButton() { PaySocialGift(CoinsGivenOnYoutubeClick); }
 
-void BusSelection::checkIfOfferAvailedOrNot() {
-    struct Gift {
-        const char* flag;
-        const GO *t1, *t2, *t3;
-    };
-    const Gift gifts[] = {{"CoinsGivenOnFaceBookClick", &facebooktext1, &facebooktext2, &facebooktext3},
-                          {"CoinsGivenOnTwitterClick", &twittertext1, &twittertext2, &twittertext3},
-                          {"CoinsGivenOnShareClick", &sharetext1, &sharetext2, &sharetext3},
-                          {"CoinsGivenOnYoutubeClick", &youtubetext1, &youtubetext2, &youtubetext3}};
-    for (const Gift& g : gifts) {
-        const int flag = PlayerPrefs::GetInt(g.flag);
-        if (flag != 0 && flag != 1) continue;
-        Show(*g.t1, flag == 0);
-        Show(*g.t2, flag == 0);
-        Show(*g.t3, flag == 1);
-    }
-}
+void BusSelection::checkIfOfferAvailedOrNot() { RefreshGiftTexts(*this, UnpaidGiftTexts::Show); }
 
-void BusSelection::playButtonSound() {
-    if (AudioSource* s = buttonClickSound.get()) s->Play();
-}
+void BusSelection::playButtonSound() { Play(buttonClickSound); }
 
 void BusSelection::linkOpener(const std::string& linkToOpen) { Application::OpenURL(linkToOpen); }
 void BusSelection::shareGameButton() { MainMenuManager::StartShareSheet(storePageLink); }

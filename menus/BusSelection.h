@@ -91,6 +91,8 @@ private:
     // "BusToPlay", checked against the list: a damaged store shows bus 0.
     int ShownBus() const;
     void ShowBus(int bus);
+    void StepBus(int step);  // +1 or -1
+    void ShowLock(bool locked);
     void SetSliders();
     engine::Coroutine CloseUnSuccessfulPanel();
     engine::CoroutineHandle closingFailure_;

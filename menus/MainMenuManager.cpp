@@ -1,28 +1,23 @@
 #include "menus/MainMenuManager.h"
-#include "menus/SocialGift.h"
 
 #include <cstdio>
 
 #include "ads/AdsController.h"
+#include "menus/SavedProgress.h"
+#include "menus/SocialGift.h"
 #include "menus/sceneSwitchManager.h"
 #include "platform/android_intent.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "platform/prefs.h"
 #include "platform/time.h"
 #include "platform/ui_anim.h"
 
 using namespace engine;
+using namespace SavedProgress;
 
 namespace {
 
-void Show(const MainMenuManager::GO& g, bool on) {
-    if (GameObject* o = g.get()) o->SetActive(on);
-}
-
-void SetText(const MainMenuManager::TextRef& t, const std::string& s) {
-    if (Text* x = t.get()) x->text = s;
-}
+std::string Cash() { return std::to_string(TotalCash.Get()); }
 
 AudioSource* TaggedMusic() {
     GameObject* g = GameObject::FindWithTag("Background Music");
@@ -41,9 +36,9 @@ void MainMenuManager::Awake() {
 void MainMenuManager::OnEnable() {
     if (InMainScene) {
         checkDrivingPreference();
-        PlayerPrefs::SetInt("Music", 0);
+        Music.Set(0);
         Time::SetTimeScale(1);
-        SetText(totalCashText, std::to_string(PlayerPrefs::GetInt("TotalCash")));
+        SetText(totalCashText, Cash());
     } else {
         Time::SetTimeScale(1);
         checkDrivingPreference();
@@ -54,10 +49,11 @@ void MainMenuManager::OnEnable() {
 
 // "Avatarr" names an entry of Avatars; a damaged store shows the scene's default.
 void MainMenuManager::ShowAvatar() {
-    const int a = PlayerPrefs::GetInt("Avatarr");
+    const int a = Avatarr.Get();
     if (a == 0) return;
     if (a < 1 || a > 4 || static_cast<size_t>(a) > Avatars.size()) {
-        Debug::LogWarning("Saved \"Avatarr\" is " + std::to_string(a) + ", out of range 1..4; showing the default avatar");
+        Debug::LogWarning("Saved \"" + std::string(Avatarr.name()) + "\" is " + std::to_string(a) +
+                          ", out of range 1..4; showing the default avatar");
         return;
     }
     if (a == 1) {
@@ -74,7 +70,7 @@ void MainMenuManager::Start() {
         ads->ShowBanner_TopAdaptive();
     }
     if (!InMainScene) return;
-    PlayerPrefs::SetInt("Music", 0);
+    Music.Set(0);
     backgroundSound = TaggedMusic();
     if (AudioSource* s = backgroundSound.get()) {
         s->volume = 0.5f;
@@ -82,35 +78,35 @@ void MainMenuManager::Start() {
         s->Play();
     }
     Time::SetTimeScale(1);
-    if (PlayerPrefs::GetInt("start") == 1) {
-        const float v = PlayerPrefs::GetFloat("volume");
+    if (Started.Get() == 1) {
+        const float v = Volume.Get();
         AudioListener::SetVolume(v);
         if (Slider* s = volumeSlider.get()) s->SetValue(v);
     } else {
         AudioListener::SetVolume(1);
-        PlayerPrefs::SetInt("start", 1);
-        PlayerPrefs::SetFloat("volume", 1.0f);
+        Started.Set(1);
+        Volume.Set(1.0f);
         if (Slider* s = volumeSlider.get()) s->SetValue(1.0f);
-        PlayerPrefs::SetInt("SteeringModeToPlay", 1);
+        SteeringModeToPlay.Set(1);
     }
     checkDrivingPreference();
 }
 
 void MainMenuManager::Update() {
-    const std::string cash = std::to_string(PlayerPrefs::GetInt("TotalCash"));
+    const std::string cash = Cash();
     SetText(totalCashText, cash);
     SetText(totalCashText1, cash);
     SetText(totalCashText2, cash);
 }
 
 void MainMenuManager::Sound(float i) {
-    PlayerPrefs::SetFloat("volume", i);
+    Volume.Set(i);
     AudioListener::SetVolume(i);
 }
 
 void MainMenuManager::setMusicVolume(int valueToSet) {
     const auto v = static_cast<float>(valueToSet);
-    PlayerPrefs::SetFloat("volume", v);
+    Volume.Set(v);
     AudioListener::SetVolume(v);
     if (Slider* s = volumeSlider.get()) s->SetValue(v);
 }
@@ -119,57 +115,22 @@ void MainMenuManager::setFxVolume(int valueToSet) {
     if (Slider* s = fxSlider.get()) s->SetValue(static_cast<float>(valueToSet));
 }
 
-void MainMenuManager::onLeftDriveRadioClick() {
-    PlayerPrefs::SetInt("DriveModeToPlay", 0);
-    Show(selectedLeftDrivePanel, true);
-    Show(unselectedRightDrivePanel, true);
-    Show(unselectedLeftDrivePanel, false);
-    Show(selectedRightDrivePanel, false);
-}
-
-void MainMenuManager::onRightDriveRadioClick() {
-    PlayerPrefs::SetInt("DriveModeToPlay", 1);
-    Show(selectedRightDrivePanel, true);
-    Show(unselectedLeftDrivePanel, true);
-    Show(unselectedRightDrivePanel, false);
-    Show(selectedLeftDrivePanel, false);
-}
-
-void MainMenuManager::onSteeringModeClick() {
-    PlayerPrefs::SetInt("SteeringModeToPlay", 1);
-    Show(selectedSteering, true);
-    Show(UnselectedArrows, true);
-    Show(selectedArrows, false);
-    Show(unSelectedSteering, false);
-}
-
-void MainMenuManager::onArrowsModeClick() {
-    PlayerPrefs::SetInt("SteeringModeToPlay", 0);
-    Show(selectedArrows, true);
-    Show(unSelectedSteering, true);
-    Show(selectedSteering, false);
-    Show(UnselectedArrows, false);
-}
-
-void MainMenuManager::checkDrivingPreference() {
-    const int drive = PlayerPrefs::GetInt("DriveModeToPlay");
-    if (drive == 0) onLeftDriveRadioClick();
-    else if (drive == 1) onRightDriveRadioClick();
-    const int steering = PlayerPrefs::GetInt("SteeringModeToPlay");
-    if (steering == 1) onSteeringModeClick();
-    else if (steering == 0) onArrowsModeClick();
-}
+void MainMenuManager::onLeftDriveRadioClick() { ChooseDriveSide(*this, 0); }
+void MainMenuManager::onRightDriveRadioClick() { ChooseDriveSide(*this, 1); }
+void MainMenuManager::onSteeringModeClick() { ChooseSteering(*this, 1); }
+void MainMenuManager::onArrowsModeClick() { ChooseSteering(*this, 0); }
+void MainMenuManager::checkDrivingPreference() { ShowStoredControls(*this); }
 
 // The switch also mutes the menu music, which is what a player expects of it.
 void MainMenuManager::onSoundOnButtonClick() {
-    PlayerPrefs::SetInt("Music", 1);
+    Music.Set(1);
     Show(soundButtonOn, false);
     Show(soundButtonOff, true);
     if (AudioSource* s = backgroundSound.get()) s->mute = false;
 }
 
 void MainMenuManager::onSoundOffButtonClick() {
-    PlayerPrefs::SetInt("Music", 0);
+    Music.Set(0);
     Show(soundButtonOn, true);
     Show(soundButtonOff, false);
     if (AudioSource* s = backgroundSound.get()) s->mute = true;
@@ -194,12 +155,12 @@ Coroutine MainMenuManager::CloseSettings() {
 void MainMenuManager::onCoinsPanelClick() { Show(coinsPanel, true); }
 void MainMenuManager::backFromCoinsPanel() {
     Show(coinsPanel, false);
-    SetText(totalCashText, std::to_string(PlayerPrefs::GetInt("TotalCash")));
+    SetText(totalCashText, Cash());
 }
 void MainMenuManager::onOffersPanelClick() { Show(offersPanel, true); }
 void MainMenuManager::backFromOffersPanel() {
     Show(offersPanel, false);
-    SetText(totalCashText, std::to_string(PlayerPrefs::GetInt("TotalCash")));
+    SetText(totalCashText, Cash());
 }
 void MainMenuManager::onAboutUsClick() { Show(aboutUsPanel, true); }
 void MainMenuManager::onAboutUsBackClick() { Show(aboutUsPanel, false); }
@@ -255,8 +216,8 @@ void MainMenuManager::onNoButtonClick() {
     PlayOutroThenHide(exitConfirmationPanel);
 }
 
-void MainMenuManager::SocialGift(const char* flagKey) {
-    PaySocialGift(flagKey);
+void MainMenuManager::SocialGift(const IntKey& flag) {
+    PaySocialGift(flag);
     StartCoroutine(RefreshGiftsLater());
 }
 
@@ -265,31 +226,13 @@ Coroutine MainMenuManager::RefreshGiftsLater() {
     checkIfOfferAvailedOrNot();
 }
 
-void MainMenuManager::facebookLikeButton() { SocialGift("CoinsGivenOnFaceBookClick"); }
-void MainMenuManager::twitterFollowButton() { SocialGift("CoinsGivenOnTwitterClick"); }
-void MainMenuManager::shareButton() { SocialGift("CoinsGivenOnShareClick"); }
-void MainMenuManager::youtubeSubscribeButton() { SocialGift("CoinsGivenOnYoutubeClick"); }
+void MainMenuManager::facebookLikeButton() { SocialGift(CoinsGivenOnFaceBookClick); }
+void MainMenuManager::twitterFollowButton() { SocialGift(CoinsGivenOnTwitterClick); }
+void MainMenuManager::shareButton() { SocialGift(CoinsGivenOnShareClick); }
+void MainMenuManager::youtubeSubscribeButton() { SocialGift(CoinsGivenOnYoutubeClick); }
 
-void MainMenuManager::checkIfOfferAvailedOrNot() {
-    struct Gift {
-        const char* flag;
-        const GO *t1, *t2, *t3;
-    };
-    const Gift gifts[] = {{"CoinsGivenOnFaceBookClick", &facebooktext1, &facebooktext2, &facebooktext3},
-                          {"CoinsGivenOnTwitterClick", &twittertext1, &twittertext2, &twittertext3},
-                          {"CoinsGivenOnShareClick", &sharetext1, &sharetext2, &sharetext3},
-                          {"CoinsGivenOnYoutubeClick", &youtubetext1, &youtubetext2, &youtubetext3}};
-    for (const Gift& g : gifts) {
-        const int flag = PlayerPrefs::GetInt(g.flag);
-        if (flag == 0) {
-            Show(*g.t3, false);
-        } else if (flag == 1) {
-            Show(*g.t1, false);
-            Show(*g.t2, false);
-            Show(*g.t3, true);
-        }
-    }
-}
+// The main menu leaves the advertising texts alone while a gift is unpaid.
+void MainMenuManager::checkIfOfferAvailedOrNot() { RefreshGiftTexts(*this, UnpaidGiftTexts::Leave); }
 
 void MainMenuManager::PlayOutroThenHide(const GO& panel) {
     PlayOutro(panel, [panel] { Show(panel, false); });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/SavedProgress.h"
 #include "platform/audio.h"
 #include "platform/coroutine.h"
 #include "platform/object.h"
@@ -90,7 +91,7 @@ public:
 
 private:
     static void PlayOutroThenHide(const GO& panel);
-    void SocialGift(const char* flagKey);
+    void SocialGift(const SavedProgress::IntKey& flag);
     void ShowAvatar();
     engine::Coroutine RefreshGiftsLater();
     engine::Coroutine CloseSettings();

@@ -1,20 +1,17 @@
 #include "menus/ModeSelection.h"
-#include "menus/SocialGift.h"
 
 #include "menus/MainMenuManager.h"
+#include "menus/SavedProgress.h"
+#include "menus/SocialGift.h"
 #include "menus/sceneSwitchManager.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "platform/prefs.h"
 #include "platform/random.h"
 
 using namespace engine;
+using namespace SavedProgress;
 
 namespace {
-
-void Show(const ModeSelection::GO& g, bool on) {
-    if (GameObject* o = g.get()) o->SetActive(on);
-}
 
 const ModeSelection::GO* Entry(const std::vector<ModeSelection::GO>& list, size_t i) {
     return i < list.size() ? &list[i] : nullptr;
@@ -31,26 +28,26 @@ void ModeSelection::Awake() {
 }
 
 void ModeSelection::SetCash() {
-    if (Text* t = totalCoinsText.get()) t->text = std::to_string(PlayerPrefs::GetInt("TotalCash"));
+    SetText(totalCoinsText, std::to_string(TotalCash.Get()));
 }
 
 void ModeSelection::OnEnable() {
     UnlockAllModesClickButton();
     if (customPrefs) {
-        PlayerPrefs::SetInt("DayLevelsCompleted", daylevelscompleted);
-        PlayerPrefs::SetInt("AutumnLevelsCompleted", autumnlevelscompleted);
-        PlayerPrefs::SetInt("SnowLevelsCompleted", snowlevelscompleted);
-        PlayerPrefs::SetInt("NightLevelsCompleted", nightlevelscompleted);
-        PlayerPrefs::SetInt("LevelsCompleted", totalLevelsCompleted);
+        ModeLevelsCompleted(0).Set(daylevelscompleted);
+        ModeLevelsCompleted(1).Set(autumnlevelscompleted);
+        ModeLevelsCompleted(2).Set(snowlevelscompleted);
+        ModeLevelsCompleted(3).Set(nightlevelscompleted);
+        LevelsCompleted.Set(totalLevelsCompleted);
     }
-    if (PlayerPrefs::GetInt("NightMode") == 1) UnlockNight();
+    if (NightMode.Get() == 1) UnlockNight();
     SetCash();
     crossPromoAdToShow = Random::Range(0, 3);
     Debug::Log("Now showing the cross promo Ad number: " + std::to_string(crossPromoAdToShow));
     if (const GO* ad = Entry(CrossPromoAds, static_cast<size_t>(crossPromoAdToShow))) Show(*ad, true);
-    if (customLevelsCompletedPreferences) PlayerPrefs::SetInt("LevelsCompleted", levelsCompleted);
+    if (customLevelsCompletedPreferences) LevelsCompleted.Set(levelsCompleted);
     if (deleteAllPreferences) PlayerPrefs::DeleteAll();
-    Debug::Log("The No Of Levels Completed " + std::to_string(PlayerPrefs::GetInt("LevelsCompleted")));
+    Debug::Log("The No Of Levels Completed " + std::to_string(LevelsCompleted.Get()));
 }
 
 void ModeSelection::OnDisable() {
@@ -66,12 +63,12 @@ void ModeSelection::CareerMode() {
 }
 
 void ModeSelection::modeToPlay(int modeToPlay) {
-    PlayerPrefs::SetInt("ModeToPlay", modeToPlay);
+    ModeToPlay.Set(modeToPlay);
     Gate("Weather_Select");
 }
 
 void ModeSelection::InapforNightMood() {
-    if (PlayerPrefs::GetInt("NightMode") != 1) Show(NightMoodPannal, true);
+    if (NightMode.Get() != 1) Show(NightMoodPannal, true);
 }
 
 // The night button pressable, its lock and badge gone.
@@ -84,14 +81,12 @@ void ModeSelection::UnlockNight() {
 }
 
 void ModeSelection::OnBuybtnclick() {
-    const int cash = PlayerPrefs::GetInt("TotalCash");
-    if (cash < 10000) {
+    if (!SpendCoins(10000)) {
         Show(offersPanel, true);
         Show(NightMoodPannal, false);
         return;
     }
-    PlayerPrefs::SetInt("TotalCash", cash - 10000);
-    PlayerPrefs::SetInt("NightMode", 1);
+    NightMode.Set(1);
     UnlockNight();
 }
 
@@ -99,11 +94,10 @@ void ModeSelection::Onbackbtn() { Show(NightMoodPannal, false); }
 
 // Nine in each of day, autumn and snow: a finished weather (10) no longer counts.
 void ModeSelection::UnlockAllModesClickButton() {
-    if (PlayerPrefs::GetInt("SnowLevelsCompleted") != 9 || PlayerPrefs::GetInt("AutumnLevelsCompleted") != 9 ||
-        PlayerPrefs::GetInt("DayLevelsCompleted") != 9)
+    if (ModeLevelsCompleted(2).Get() != 9 || ModeLevelsCompleted(1).Get() != 9 || ModeLevelsCompleted(0).Get() != 9)
         return;
     Show(UnlockAllModes, false);
-    PlayerPrefs::SetInt("NightMode", 1);
+    NightMode.Set(1);
     UnlockNight();
 }
 
@@ -115,10 +109,10 @@ void ModeSelection::onFreeCoinsPanelBackClick() {
 void ModeSelection::onOffersPanelClick() { Show(offersPanel, true); }
 void ModeSelection::onOffersPanelBackButtonClick() { Show(offersPanel, false); }
 
-void ModeSelection::facebookLikeButton() { PaySocialGift("CoinsGivenOnFaceBookClick"); }
-void ModeSelection::twitterFollowButton() { PaySocialGift("CoinsGivenOnTwitterClick"); }
-void ModeSelection::shareButton() { PaySocialGift("CoinsGivenOnShareClick"); }
-void ModeSelection::youtubeSubscribeButton() { PaySocialGift("CoinsGivenOnYoutubeClick"); }
+void ModeSelection::facebookLikeButton() { PaySocialGift(CoinsGivenOnFaceBookClick); }
+void ModeSelection::twitterFollowButton() { PaySocialGift(CoinsGivenOnTwitterClick); }
+void ModeSelection::shareButton() { PaySocialGift(CoinsGivenOnShareClick); }
+void ModeSelection::youtubeSubscribeButton() { PaySocialGift(CoinsGivenOnYoutubeClick); }
 
 void ModeSelection::linkOpener(const std::string& linkToOpen) { Application::OpenURL(linkToOpen); }
 void ModeSelection::shareGameButton() { MainMenuManager::StartShareSheet(storePageLink); }

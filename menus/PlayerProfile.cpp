@@ -2,18 +2,15 @@
 
 #include "ads/AdsController.h"
 #include "menus/MainMenuManager.h"
+#include "menus/SavedProgress.h"
 #include "menus/sceneSwitchManager.h"
 #include "platform/event.h"
 #include "platform/log.h"
-#include "platform/prefs.h"
 
 using namespace engine;
+using namespace SavedProgress;
 
 namespace {
-
-void Show(const PlayerProfile::GO& g, bool on) {
-    if (GameObject* o = g.get()) o->SetActive(on);
-}
 
 void Gate(const char* key) {
     if (sceneSwitchManager* sw = sceneSwitchManager::instance.get()) sw->ShowInter(key);
@@ -23,16 +20,6 @@ std::string FieldText(const Ref<InputField>& f) { return f ? f->text() : std::st
 
 bool InRange(int i, size_t count) { return i >= 0 && static_cast<size_t>(i) < count; }
 
-// A stored choice that indexes a list: out of range (a damaged store) reads as 0.
-int StoredIndex(const char* key, size_t count) {
-    const int i = PlayerPrefs::GetInt(key, 0);
-    if (InRange(i, count)) return i;
-    if (count > 0)
-        Debug::LogWarning(std::string("Saved \"") + key + "\" is " + std::to_string(i) + ", out of range 0.." +
-                          std::to_string(count - 1) + "; using 0");
-    return 0;
-}
-
 }  // namespace
 
 void PlayerProfile::Start() {
@@ -40,31 +27,31 @@ void PlayerProfile::Start() {
         ads->HideAllBanners_Admob();
         ads->ShowBanner_TopAdaptive();
     }
-    if (PlayerPrefs::GetInt("ProfileDone", 0) != 0) {
+    if (ProfileDone.Get(0) != 0) {
         Show(MainMenu, true);
         Show(AvatarSelection, false);
         ProfileSet();
         return;
     }
     OpenProfile();
-    PlayerPrefs::SetInt("TotalCash", 500);
-    for (auto& t : totalCashText)
-        if (Text* x = t.get()) x->text = std::to_string(PlayerPrefs::GetInt("TotalCash"));
+    TotalCash.Set(500);
+    for (auto& t : totalCashText) SetText(t, std::to_string(TotalCash.Get()));
 }
 
 void PlayerProfile::OpenProfile() {
     Show(AvatarSelection, true);
     Show(playerPanel, true);
     // Without notifying: filling the fields is not the player typing.
-    if (InputField* f = nameField.get()) f->SetTextWithoutNotify(PlayerPrefs::GetString("ProfileName"));
-    if (InputField* f = ageField.get()) f->SetTextWithoutNotify(PlayerPrefs::GetString("ProfileAge"));
-    if (PlayerPrefs::HasKey("PlayerGender")) {
-        const int g = PlayerPrefs::GetInt("PlayerGender");
+    if (InputField* f = nameField.get()) f->SetTextWithoutNotify(ProfileName.Get());
+    if (InputField* f = ageField.get()) f->SetTextWithoutNotify(ProfileAge.Get());
+    if (PlayerGender.Present()) {
+        const int g = PlayerGender.Get();
         if (InRange(g, genderOutline.size()) && g <= 1) {
             Show(genderOutline[static_cast<size_t>(g)], true);
             if (genderOutline.size() > 1) Show(genderOutline[static_cast<size_t>(1 - g)], false);
         } else {
-            Debug::LogWarning("Saved \"PlayerGender\" is " + std::to_string(g) + ", out of range 0..1; none chosen");
+            Debug::LogWarning("Saved \"" + std::string(PlayerGender.name()) + "\" is " + std::to_string(g) +
+                              ", out of range 0..1; none chosen");
         }
     }
     // Every handler goes, so opening the page again never saves it twice.
@@ -78,11 +65,11 @@ void PlayerProfile::GenderSelect(int g) {
     if (g < 0 || g > 1 || genderOutline.size() < 2) return;
     Show(genderOutline[static_cast<size_t>(g)], true);
     Show(genderOutline[static_cast<size_t>(1 - g)], false);
-    PlayerPrefs::SetInt("PlayerGender", g);
+    PlayerGender.Set(g);
 }
 
-void PlayerProfile::NameSave() { PlayerPrefs::SetString("ProfileName", FieldText(nameField)); }
-void PlayerProfile::AgeSave() { PlayerPrefs::SetString("ProfileAge", FieldText(ageField)); }
+void PlayerProfile::NameSave() { ProfileName.Set(FieldText(nameField)); }
+void PlayerProfile::AgeSave() { ProfileAge.Set(FieldText(ageField)); }
 
 void PlayerProfile::PlayerSelect(int index) {
     if (!InRange(index, outline_p.size()) || !InRange(index, allIcon.size())) return;
@@ -90,7 +77,7 @@ void PlayerProfile::PlayerSelect(int index) {
     Show(outline_p[static_cast<size_t>(index)], true);
     if (mmIcon.size() > 1)
         if (Image* i = mmIcon[1].get()) i->SetSprite(allIcon[static_cast<size_t>(index)]);
-    PlayerPrefs::SetInt("PlayerIcon", index);
+    PlayerIcon.Set(index);
 }
 
 void PlayerProfile::OpenCountry() {
@@ -113,7 +100,7 @@ void PlayerProfile::CountrySelect(int index) {
     Show(outline_c[static_cast<size_t>(index)], true);
     if (!mmFlag.empty())
         if (Image* i = mmFlag[0].get()) i->SetSprite(allFlag[static_cast<size_t>(index)]);
-    PlayerPrefs::SetInt("Country", index);
+    Country.Set(index);
 }
 
 void PlayerProfile::PlayerComplete() {
@@ -123,7 +110,7 @@ void PlayerProfile::PlayerComplete() {
         Show(page, false);
         Show(next, true);
     });
-    PlayerPrefs::SetInt("ProfileDone", 1);
+    ProfileDone.Set(1);
     ProfileSet();
 }
 
@@ -139,14 +126,13 @@ void PlayerProfile::CountryComplete() {
 }
 
 void PlayerProfile::ProfileSet() {
-    const std::string age = PlayerPrefs::GetString("ProfileAge", FieldText(ageField)) + " Years";
-    const std::string playerName = PlayerPrefs::GetString("ProfileName", FieldText(nameField));
-    const int icon = StoredIndex("PlayerIcon", allIcon.size());
-    const int flag = StoredIndex("Country", allFlag.size());
-    for (auto& t : mmAge)
-        if (Text* x = t.get()) x->text = age;
-    for (auto& t : mmName)
-        if (Text* x = t.get()) x->text = playerName;
+    const std::string age = ProfileAge.Get(FieldText(ageField)) + " Years";
+    const std::string playerName = ProfileName.Get(FieldText(nameField));
+    // A stored choice out of range (a damaged store) reads as 0.
+    const int icon = allIcon.empty() ? 0 : IndexInto(PlayerIcon, allIcon.size());
+    const int flag = allFlag.empty() ? 0 : IndexInto(Country, allFlag.size());
+    for (auto& t : mmAge) SetText(t, age);
+    for (auto& t : mmName) SetText(t, playerName);
     if (!allIcon.empty())
         for (auto& i : mmIcon)
             if (Image* x = i.get()) x->SetSprite(allIcon[static_cast<size_t>(icon)]);

@@ -35,7 +35,7 @@ GameObject* sceneSwitchManager::Module(int index) const {
 
 void sceneSwitchManager::turnOffAllModules() {
     for (auto& m : allModules)
-        if (GameObject* g = m.get()) g->SetActive(false);
+        Show(m, false);
 }
 
 // Each switch checks its modules first: a wrong index leaves the screen as it is
@@ -76,7 +76,7 @@ void sceneSwitchManager::Playmenu() {
 }
 
 void sceneSwitchManager::playButtonClickSound() {
-    if (auto* s = buttonClickSound.get()) s->Play();
+    Play(buttonClickSound);
 }
 
 void sceneSwitchManager::ShowInter(const std::string& remoteKey) { GatedInterstitial(remoteKey); }

@@ -1,6 +1,6 @@
 #include "platform/android_intent.h"
 
-#include "platform/engine.h"
+#include "platform/per_engine.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -14,11 +14,7 @@ struct BridgeState {
     std::vector<AndroidStartedActivity> started;
 };
 
-BridgeState& Bridge() {
-    Engine* e = Engine::Current();
-    if (!e) FailEmptyRef("no engine is running");
-    return e->GetOrAddService<BridgeState>();
-}
+BridgeState& Bridge() { return PerEngine<BridgeState>(); }
 
 void Record(const std::string& cls, std::string_view method, std::vector<std::string> args) {
     Bridge().calls.push_back(AndroidCall{cls, std::string(method), std::move(args)});

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine.h"
+#include "per_engine.h"
 #include "log.h"
 #include "time.h"
 
@@ -18,11 +18,7 @@ struct AudioState {
     double pausedTotal = 0;    // real seconds spent paused so far
 };
 
-AudioState& Audio() {
-    Engine* e = Engine::Current();
-    if (!e) FailEmptyRef("no engine is running");
-    return e->GetOrAddService<AudioState>();
-}
+AudioState& Audio() { return PerEngine<AudioState>(); }
 
 float Clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 

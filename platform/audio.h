@@ -83,4 +83,9 @@ public:
     static double Clock();
 };
 
+// Plays a source from the start through a handle that may be empty.
+inline void Play(const Ref<AudioSource>& source) {
+    if (AudioSource* s = source.get()) s->Play();
+}
+
 }  // namespace engine

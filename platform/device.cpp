@@ -1,6 +1,6 @@
 #include "device.h"
 
-#include "engine.h"
+#include "per_engine.h"
 
 namespace engine {
 
@@ -18,11 +18,7 @@ struct DeviceState {
     Event<bool> focusChanged, pauseChanged;
 };
 
-DeviceState& Device() {
-    Engine* e = Engine::Current();
-    if (!e) FailEmptyRef("no engine is running");
-    return e->GetOrAddService<DeviceState>();
-}
+DeviceState& Device() { return PerEngine<DeviceState>(); }
 
 void Change(bool& flag, bool value, Event<bool>& changed) {
     if (flag == value) return;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "log.h"
 
@@ -14,12 +13,14 @@ double CurrentGameTime() { return Time::GameTime(); }
 double CurrentRealTime() { return Time::RealTime(); }
 }  // namespace detail
 
-namespace {
-Engine& E() {
+Engine& RunningEngine() {
     Engine* e = Engine::Current();
-    if (!e) FailEmptyRef("no engine is running");
+    if (!e) Fatal("no engine is running");
     return *e;
 }
+
+namespace {
+Engine& E() { return RunningEngine(); }
 constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
 
@@ -27,7 +28,7 @@ constexpr double kTimeEpsilon = 1e-9;
 
 std::coroutine_handle<> Coroutine::FinalAwaiter::await_suspend(Handle h) noexcept {
     auto& p = h.promise();
-    if (p.parent) {
+    if (p.parent && !(p.seq && p.seq->cancelled)) {
         p.seq->leaf = p.parent;
         return p.parent;
     }
@@ -35,9 +36,10 @@ std::coroutine_handle<> Coroutine::FinalAwaiter::await_suspend(Handle h) noexcep
 }
 
 void Coroutine::promise_type::unhandled_exception() noexcept {
-    // Sequences must not throw across frames.
-    Debug::LogError("unhandled exception in a timed sequence");
-    std::terminate();
+    // Exceptions never cross a frame: the sequence ends here (its caller too, when
+    // nested) and the game goes on.
+    Debug::LogError("unhandled exception in a timed sequence; the sequence ends");
+    if (seq) seq->cancelled = true;
 }
 
 // ---- Transform -------------------------------------------------------------
@@ -68,7 +70,11 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 }
 
 Transform* Transform::GetChild(int i) const {
-    if (i < 0 || i >= childCount()) FailEmptyRef("child index out of range");
+    if (i < 0 || i >= childCount()) {
+        Debug::LogError("child index " + std::to_string(i) + " out of range on '" + owner_->name() + "' (" +
+                        std::to_string(childCount()) + " children)");
+        return nullptr;
+    }
     return children_[static_cast<size_t>(i)];
 }
 
@@ -262,7 +268,7 @@ SceneInfo SceneManager::GetActiveScene() { return E().ActiveScene(); }
 // ---- Engine ----------------------------------------------------------------
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
-    if (current_) FailEmptyRef("only one engine may run at a time");
+    if (current_) Fatal("only one engine may run at a time");
     current_ = this;
     Time::s_ = TimeState{};
     Time::s_.fixedDelta = config_.fixedDeltaTime;

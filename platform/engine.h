@@ -181,4 +181,7 @@ private:
     std::vector<std::unique_ptr<HolderBase>> services_;
 };
 
+// The running engine; stopping the game through Fatal when none is running.
+Engine& RunningEngine();
+
 }  // namespace engine

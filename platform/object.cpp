@@ -83,10 +83,28 @@ Object* ObjectRegistry::ResolveMarked(ObjectId id) {
 
 size_t ObjectRegistry::LiveCount() { return R().live; }
 
-void FailEmptyRef(std::string_view what) {
+namespace {
+void ReportFatal(std::string_view what) {
     Debug::LogError(what);
     std::fprintf(stderr, "fatal: %.*s\n", static_cast<int>(what.size()), what.data());
+}
+FatalHandler& Handler() {
+    static FatalHandler h = ReportFatal;
+    return h;
+}
+}  // namespace
+
+void Fatal(std::string_view what) {
+    // A copy: the handler may install another while it runs.
+    FatalHandler h = Handler();
+    h(what);
     std::abort();
+}
+
+FatalHandler SetFatalHandler(FatalHandler handler) {
+    FatalHandler old = std::move(Handler());
+    Handler() = handler ? std::move(handler) : FatalHandler(ReportFatal);
+    return old;
 }
 
 }  // namespace engine

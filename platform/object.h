@@ -3,6 +3,7 @@
 // id of (index, generation); a Ref reads empty once its target is destroyed, so
 // anything kept past the current call (statics, listeners, callbacks) is safe.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <type_traits>
 
@@ -46,7 +47,15 @@ public:
     static size_t LiveCount();
 };
 
-[[noreturn]] void FailEmptyRef(std::string_view what);
+// The one way the runtime stops the game, kept for states it cannot go on from
+// (no engine running, a second engine, an empty reference dereferenced). The
+// handler runs first: a host reports the message, a test throws to catch it. When
+// the handler returns, the process aborts. Errors the game can go on from are
+// logged with Debug::LogError and the call returns empty instead.
+using FatalHandler = std::function<void(std::string_view what)>;
+[[noreturn]] void Fatal(std::string_view what);
+// Installs `handler` (empty restores the default: log and print to stderr); returns the previous one.
+FatalHandler SetFatalHandler(FatalHandler handler);
 
 template <class T>
 class Ref {
@@ -58,9 +67,12 @@ public:
     Ref(const Ref<U>& o) : id_(o.Id()) {}
 
     T* get() const { return static_cast<T*>(ObjectRegistry::Resolve(id_)); }
+    // There is no object to hand back for an empty handle and the caller uses it at
+    // once, so this stays on the fatal path: test the handle, or use get(), wherever
+    // the target may be gone.
     T* operator->() const {
         T* p = get();
-        if (!p) FailEmptyRef("dereferenced an empty or destroyed reference");
+        if (!p) Fatal("dereferenced an empty or destroyed reference");
         return p;
     }
     T& operator*() const { return *operator->(); }
@@ -79,5 +91,16 @@ public:
 private:
     ObjectId id_{};
 };
+
+// Shows or hides an object through a handle or a pointer that may be empty; an
+// empty one is skipped, as a scene that leaves an optional object out expects.
+template <class T>
+void Show(const Ref<T>& obj, bool on) {
+    if (T* o = obj.get()) o->SetActive(on);
+}
+template <class T>
+void Show(T* obj, bool on) {
+    if (obj) obj->SetActive(on);
+}
 
 }  // namespace engine

@@ -453,7 +453,18 @@ public:
         Close();
     }
 
-    PrefMap Load() override { return initial_; }
+    // What a store opened now would hold: the file, and whatever is still
+    // waiting to reach it. Callable again later (a restarted game reloads).
+    PrefMap Load() override {
+        Flush();
+        std::lock_guard round(round_);
+        PrefMap out;
+        size_t skipped = 0;
+        if (mode_ != Mode::Writable || !db_ || ReadRows(db_, out, skipped) != SQLITE_DONE) out = initial_;
+        if (carry_.eraseAll) out.clear();
+        for (const auto& [k, v] : carry_.writes) out.insert_or_assign(k, v);
+        return out;
+    }
 
     void Commit(PrefBatch batch) override {
         // Built on an empty stand-in for a store not read yet: never written over it.
@@ -529,7 +540,9 @@ private:
     std::atomic<bool> lateReady_{false};
     std::thread worker_;
 
-    // Only the thread that writes touches these (after the constructor).
+    // Only the thread that writes touches these (after the constructor), in
+    // a round or under round_.
+    std::mutex round_;
     Mode mode_ = Mode::Writable;
     Pending carry_;
     std::string lastError_;
@@ -690,6 +703,7 @@ private:
     // writes it all in one transaction when the store allows. Returns true
     // while something is left to save (or a store to read).
     bool Round(std::vector<PrefBatch>& taken, bool force) {
+        std::lock_guard round(round_);
         const bool due = force || Clock::now() - lastOpen_ >= timings_.retryEvery;
         if (mode_ == Mode::Unread) {
             if (due) ReadLate();

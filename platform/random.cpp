@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "engine.h"
+#include "per_engine.h"
 
 namespace engine {
 
@@ -12,8 +12,8 @@ struct RandomState {
 };
 std::mt19937& Gen() {
     static RandomState fallback;  // no engine: still usable
-    Engine* e = Engine::Current();
-    return e ? e->GetOrAddService<RandomState>().gen : fallback.gen;
+    RandomState* s = PerEngineIfRunning<RandomState>();
+    return (s ? *s : fallback).gen;
 }
 }  // namespace
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine.h"
+#include "per_engine.h"
 
 namespace engine {
 
@@ -17,11 +17,7 @@ struct RenderState {
     std::vector<Ref<Camera>> cameras;  // enabled ones, in the order they were enabled
 };
 
-RenderState& Render() {
-    Engine* e = Engine::Current();
-    if (!e) FailEmptyRef("no engine is running");
-    return e->GetOrAddService<RenderState>();
-}
+RenderState& Render() { return PerEngine<RenderState>(); }
 
 }  // namespace
 

@@ -106,4 +106,11 @@ bool InputField::TypeText(std::string_view typed) {
 
 void InputField::EndEdit() { onEndEdit.Invoke(text_); }
 
+void ChooseRadio(RadioOption chosen, RadioOption other) {
+    Show(chosen.selected, true);
+    Show(other.unselected, true);
+    Show(chosen.unselected, false);
+    Show(other.selected, false);
+}
+
 }  // namespace engine

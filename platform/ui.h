@@ -122,4 +122,18 @@ private:
     int limit_ = 0;
 };
 
+// Sets a text through a handle that may be empty.
+inline void SetText(const Ref<Text>& t, std::string_view s) {
+    if (Text* x = t.get()) x->text = s;
+}
+
+// One option of a radio choice drawn as two marker objects: the one shown while
+// the option is chosen and the one shown while it is not.
+struct RadioOption {
+    const Ref<GameObject>& selected;
+    const Ref<GameObject>& unselected;
+};
+// Marks `chosen` as the choice and `other` as not chosen. Empty markers are skipped.
+void ChooseRadio(RadioOption chosen, RadioOption other);
+
 }  // namespace engine

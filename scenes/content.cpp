@@ -10,7 +10,19 @@ namespace scenes {
 
 using nlohmann::json;
 
-std::filesystem::path DefaultContentDir() { return BUSGAME_CONTENT_DIR; }
+// Beside the executable first: the build tree links content/ there, and a web build
+// mounts it at the same place (its working folder, as it has no executable path).
+// Then an install prefix: <prefix>/bin/busgame reads <prefix>/share/busgame/content.
+std::filesystem::path DefaultContentDir() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    if (ec || dir.empty()) dir = fs::current_path(ec);
+    const fs::path besideExe = dir / "content";
+    for (const fs::path& c : {besideExe, dir / ".." / "share" / "busgame" / "content"})
+        if (fs::is_directory(c, ec)) return c.lexically_normal();
+    return besideExe;  // named in the error when nothing is found
+}
 
 namespace {
 
@@ -143,6 +155,11 @@ bool LoadContent(const std::filesystem::path& dir, Content& out, std::string& er
         current = "menus.json";
         if (!ReadJson(dir / current, j, error)) return false;
         c.menus = ReadMenus(j);
+        for (auto [name, layout] : {std::pair{"launch.json", &c.ui.launch}, std::pair{"menu.json", &c.ui.menu},
+                                    std::pair{"gameplay.json", &c.ui.gameplay}}) {
+            current = std::string("ui/") + name;
+            if (!layout->Load(dir / "ui" / name, error)) return false;
+        }
     } catch (const json::exception& e) {
         error = ContentErrorLine((dir / current).string(), e.what());
         return false;

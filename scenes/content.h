@@ -1,10 +1,12 @@
 #pragma once
-// The designer's data: levels, weathers, buses and music, read from content/*.json.
+// The designer's data: levels, weathers, buses and music, read from content/*.json,
+// and the screens' captions and layout, from content/ui/*.json.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/math.h"
+#include "scenes/ui_layout.h"
 
 namespace scenes {
 
@@ -83,9 +85,13 @@ struct Content {
     TrafficData traffic;
     LinksData links;
     MenusData menus;
+    // Where each scene's UI sits and what it says: content/ui/<scene>.json.
+    struct {
+        UiLayout launch, menu, gameplay;
+    } ui;
 };
 
-// The folder the build was made from, unless the command line names another.
+// Content beside the executable, else in its install prefix; --content-dir overrides it.
 std::filesystem::path DefaultContentDir();
 // Reads and checks every file; on failure returns false with a message naming the file.
 bool LoadContent(const std::filesystem::path& dir, Content& out, std::string& error);

@@ -93,7 +93,7 @@ TEST(Options, QuietMemoryStoreAndContentDir) {
     EXPECT_TRUE(o.quiet);
     EXPECT_TRUE(o.memoryStore);
     EXPECT_EQ(o.contentDir.string(), "/levels");
-    EXPECT_FALSE(app::ParseOptions({}, &FakeEnv).contentDir.empty()) << "defaults to the build's content";
+    EXPECT_FALSE(app::ParseOptions({}, &FakeEnv).contentDir.empty()) << "defaults to the content beside the game";
     EXPECT_FALSE(app::ParseOptions({"--content-dir"}, &FakeEnv).error.empty());
 }
 

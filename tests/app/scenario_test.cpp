@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/scenario.h"
+#include "platform/audio.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/time.h"
 #include "platform/ui.h"
+#include "platform/vehicle.h"
 #include "tests/support/harness.h"
 
 using namespace engine;
@@ -30,6 +35,39 @@ public:
     ENGINE_COMPONENT(StartLogger)
     std::string text;
     void Start() override { Debug::Log(text); }
+};
+
+// What the launch scene found in the store when it woke: set-pref lines at the
+// top of a script must already be there.
+class StoreReader : public Component {
+public:
+    ENGINE_COMPONENT(StoreReader)
+    void Awake() override {
+        if (PlayerPrefs::HasKey("Greeting")) PlayerPrefs::SetString("GreetingSeen", PlayerPrefs::GetString("Greeting"));
+    }
+};
+
+// Shows its object's first child once a second of real time has passed.
+class ShowLater : public Component {
+public:
+    ENGINE_COMPONENT(ShowLater)
+    void Update() override {
+        if (Time::RealTime() >= 1) transform().GetChild(0)->gameObject()->SetActive(true);
+    }
+};
+
+// The launch scene's flags object: kept across loads; a later copy gives way.
+class KeptFlags : public Component {
+public:
+    ENGINE_COMPONENT(KeptFlags)
+    void Awake() override {
+        for (GameObject* root : Engine::Current()->Roots())
+            if (root != gameObject() && root->IsAlive() && root->name() == "Flags") {
+                Destroy(gameObject());
+                return;
+            }
+        DontDestroyOnLoad(gameObject());
+    }
 };
 
 Button* AddButton(const char* name, GameObject* parent, std::function<void()> call) {
@@ -58,6 +96,47 @@ void RegisterFixtureScenes() {
         AddButton("LockedButton", menu, nullptr)->interactable = false;
         AddButton("OffButton", menu, nullptr)->SetEnabled(false);
         GameObject::Create("Title", menu)->AddComponent<Text>()->text = "Bus";
+        // Names with spaces: the longer path wins where both name an object.
+        GameObject::Create("Caption", menu)->AddComponent<Text>()->text = "small";
+        GameObject::Create("Caption Big", menu)->AddComponent<Text>()->text = "Big news";
+        GameObject::Create("Empty", menu)->AddComponent<Text>();
+        for (int i = 0; i < 3; ++i) GameObject::Create("Star", menu);
+        GameObject::Create("Flags")->AddComponent<KeptFlags>();
+        GameObject::Create("Reader")->AddComponent<StoreReader>();
+
+        auto* field = GameObject::Create("NameField", menu)->AddComponent<InputField>();
+        field->SetCharacterLimit(5);
+        field->onValueChanged.AddListener([](const std::string&) {
+            PlayerPrefs::SetInt("Keys", PlayerPrefs::GetInt("Keys") + 1);
+        });
+        field->onEndEdit.AddListener([](const std::string& t) { PlayerPrefs::SetString("Name", t); });
+        GameObject::Create("HiddenField", panel)->AddComponent<InputField>();
+
+        auto* slider = GameObject::Create("Volume", menu)->AddComponent<Slider>();
+        slider->onValueChanged.AddListener([](float v) { PlayerPrefs::SetFloat("Volume", v); });
+
+        auto* gas = GameObject::Create("Gas", menu)->AddComponent<PedalControl>();
+        gas->onPressed.AddListener([] { Debug::Log("gas down"); });
+        gas->onReleased.AddListener([] { Debug::Log("gas up"); });
+        GameObject::Create("HiddenPedal", panel)->AddComponent<PedalControl>();
+
+        GameObject::Create("Gauge", menu)->AddComponent<Image>()->SetFillAmount(0.25f);
+
+        auto* music = GameObject::Create("Music", menu)->AddComponent<AudioSource>();
+        music->clip = AudioClip::Create("theme", 10);
+        music->loop = true;
+        music->playOnAwake = true;
+        auto* jingle = GameObject::Create("Jingle", menu)->AddComponent<AudioSource>();
+        jingle->clip = AudioClip::Create("jingle", 1);
+        AddButton("MuteButton", menu, [music] { music->mute = true; });
+        AddButton("JingleButton", menu, [jingle] { jingle->Play(); });
+
+        AddButton("RateButton", menu, [] { Application::OpenURL("https://example.com/rate?app=bus"); });
+        AddButton("PauseButton", menu, [] { Time::SetTimeScale(0); });
+
+        auto* later = GameObject::Create("Later", menu);
+        later->AddComponent<ShowLater>();
+        GameObject::Create("Notice", later, /*active=*/false);
     });
     SceneManager::RegisterScene(1, "Garage", [] {
         GameObject::Create("Garage")->AddComponent<StartLogger>()->text = "garage ready";
@@ -189,6 +268,138 @@ INSTANTIATE_TEST_SUITE_P(Commands, ScriptTest, ::testing::Values(
     ScriptCase{"PrintPrefsTakesNothing", "print-prefs all", "1: print-prefs all: expected nothing after print-prefs, found \"all\""},
     ScriptCase{"UnknownCommand", "fly Menu/PlayButton", "1: fly Menu/PlayButton: unknown command \"fly\""},
     ScriptCase{"CommandsAreWholeWords", "expect-scenes 0", "1: expect-scenes 0: unknown command \"expect-scenes\""},
+    // Lines that only set the phone up apply before the launch scene wakes; later ones after it.
+    ScriptCase{"SetupLinesComeBeforeTheFirstFrame",
+               "# the store as the app finds it\nset-pref Greeting text hi\necho ready\nexpect-pref GreetingSeen hi", ""},
+    ScriptCase{"SetPrefAfterTheStartIsNotSeenAtStart",
+               "expect-scene 0\nset-pref Greeting text hi\nexpect-absent GreetingSeen", ""},
+    ScriptCase{"EraseStoreBeforeTheStart", "set-pref Greeting text hi\nerase-store\nexpect-absent GreetingSeen\n"
+               "expect-absent Greeting", ""},
+    ScriptCase{"EraseStoreKeepsWhatIsWrittenAfter", "click Menu/CoinButton\nerase-store\nexpect-absent Coins\n"
+               "expect-absent Frames\nclick Menu/CoinButton\nexpect-pref Coins 10", ""},
+    ScriptCase{"EraseStoreTakesNothing", "erase-store all", "1: erase-store all: expected nothing after erase-store, found \"all\""},
+
+    ScriptCase{"ExpectAbsentButStored", "click Menu/CoinButton\nexpect-absent Coins",
+               "2: expect-absent Coins: expected absent, found int 10"},
+    ScriptCase{"ExpectAbsentOneKey", "expect-absent Two Keys",
+               "1: expect-absent Two Keys: expected one KEY, found \"Two Keys\""},
+    ScriptCase{"PrefBetween", "click Menu/CoinButton\nexpect-pref-between Coins 10 10\nexpect-pref-between Coins -5 1e3\n"
+               "set-pref Volume float 0.5\nexpect-pref-between Volume 0.4 0.6", ""},
+    ScriptCase{"PrefBetweenOutside", "click Menu/CoinButton\nexpect-pref-between Coins 11 20",
+               "2: expect-pref-between Coins 11 20: expected a number from 11 to 20, found int 10"},
+    ScriptCase{"PrefBetweenText", "set-pref Name text Bob\nexpect-pref-between Name 0 1",
+               "2: expect-pref-between Name 0 1: expected a number from 0 to 1, found text \"Bob\""},
+    ScriptCase{"PrefBetweenAbsent", "expect-pref-between Ghost 0 1",
+               "1: expect-pref-between Ghost 0 1: expected a number from 0 to 1, found absent"},
+    ScriptCase{"PrefBetweenBackwards", "expect-pref-between Coins 5 1",
+               "1: expect-pref-between Coins 5 1: expected LOW no greater than HIGH, found \"5 1\""},
+
+    // expect-no-log looks where the next expect-log would: after the last match.
+    ScriptCase{"NoLogSinceTheLastMatch", "click Menu/HelloButton\nexpect-no-log goodbye\nexpect-log hello\n"
+               "expect-no-log hello", ""},
+    ScriptCase{"NoLogButWritten", "click Menu/HelloButton\nexpect-no-log hello",
+               "2: expect-no-log hello: expected no log line containing \"hello\" since the start, found "
+               "\"hello from the menu\""},
+    ScriptCase{"NoLogAfterAMatch", "click Menu/HelloButton\nexpect-log menu\nexpect-no-log hello",
+               "3: expect-no-log hello: expected no log line containing \"hello\" after the match on line 2, found "
+               "\"hello from the menu\""},
+
+    ScriptCase{"TextExactly", "expect-text Menu/Title Bus\nexpect-text Menu/Caption small\n"
+               "expect-text Menu/Caption Big Big news\nexpect-text Menu/Empty", ""},
+    ScriptCase{"TextDiffers", "expect-text Menu/Title Bus Driver",
+               "1: expect-text Menu/Title Bus Driver: expected \"Bus Driver\", found \"Bus\""},
+    ScriptCase{"TextExpectedEmpty", "expect-text Menu/Title",
+               "1: expect-text Menu/Title: expected an empty text, found \"Bus\""},
+    ScriptCase{"TextMissing", "expect-text Menu/Titel Bus", "1: expect-text Menu/Titel Bus: expected a text, found no object"},
+    ScriptCase{"TextNotAText", "expect-text Menu/PlayButton Play",
+               "1: expect-text Menu/PlayButton Play: expected a text, found an object without a Text"},
+
+    // One change event a key, a character is a key however many bytes it takes,
+    // keys past the limit do nothing, then the edit ends.
+    ScriptCase{"TypeKeyByKey", "type Menu/NameField Zo\xC3\xAB Bobby\nexpect-pref Keys 5\n"
+               "expect-pref Name Zo\xC3\xAB B\nexpect-pref Frames 2", ""},
+    ScriptCase{"TypeNothingOnlyEndsTheEdit", "type Menu/NameField\nexpect-absent Keys\nexpect-pref Name", ""},
+    ScriptCase{"TypeHidden", "type Menu/Panel/HiddenField Bob",
+               "1: type Menu/Panel/HiddenField Bob: expected a shown input field, found hidden"},
+    ScriptCase{"TypeNotAField", "type Menu/Title Bob",
+               "1: type Menu/Title Bob: expected a shown input field, found an object without an InputField"},
+
+    ScriptCase{"DragMovesTheSlider", "drag Menu/Volume 0.25\nexpect-pref Volume 0.25\nexpect-pref Frames 2", ""},
+    ScriptCase{"DragPastTheEnd", "drag Menu/Volume 2", "1: drag Menu/Volume 2: expected a value from 0 to 1, found \"2\""},
+    ScriptCase{"DragNoValue", "drag Menu/Volume", "1: drag Menu/Volume: expected PATH VALUE, found \"Menu/Volume\""},
+    ScriptCase{"DragNotASlider", "drag Menu/Title 0.5",
+               "1: drag Menu/Title 0.5: expected a shown slider, found an object without a Slider"},
+
+    ScriptCase{"PressAndRelease", "press Menu/Gas\nexpect-log gas down\nexpect-no-log gas up\nrelease Menu/Gas\n"
+               "expect-log gas up", ""},
+    ScriptCase{"PressTwice", "press Menu/Gas\npress Menu/Gas",
+               "2: press Menu/Gas: expected a control not held down, found it held"},
+    ScriptCase{"ReleaseNotHeld", "release Menu/Gas", "1: release Menu/Gas: expected a held control, found it not held"},
+    ScriptCase{"PressHidden", "press Menu/Panel/HiddenPedal",
+               "1: press Menu/Panel/HiddenPedal: expected a shown press-and-hold control, found hidden"},
+    ScriptCase{"PressNotAControl", "press Menu/PlayButton",
+               "1: press Menu/PlayButton: expected a shown press-and-hold control, found an object without a PedalControl"},
+
+    ScriptCase{"Interactable", "expect-interactable Menu/PlayButton\nexpect-not-interactable Menu/LockedButton\n"
+               "expect-not-interactable Menu/OffButton\nexpect-not-interactable Menu/Panel/CloseButton", ""},
+    ScriptCase{"InteractableButLocked", "expect-interactable Menu/LockedButton",
+               "1: expect-interactable Menu/LockedButton: expected an interactable button, found not interactable"},
+    ScriptCase{"InteractableButHidden", "expect-interactable Menu/Panel/CloseButton",
+               "1: expect-interactable Menu/Panel/CloseButton: expected an interactable button, found hidden"},
+    ScriptCase{"NotInteractableButIs", "expect-not-interactable Menu/PlayButton",
+               "1: expect-not-interactable Menu/PlayButton: expected a button that is not interactable, found an "
+               "interactable one"},
+    ScriptCase{"NotInteractableMissing", "expect-not-interactable Menu/Nope",
+               "1: expect-not-interactable Menu/Nope: expected a button that is not interactable, found no object"},
+
+    ScriptCase{"Count", "expect-count Menu/Star 3\nexpect-count Menu/Nope 0\nexpect-count Flags 1", ""},
+    // The launch scene loaded again brings a second flags object, which gives way.
+    ScriptCase{"CountAfterReloadingTheLaunchScene", "load-scene 0\nexpect-count Flags 1", ""},
+    ScriptCase{"CountDiffers", "expect-count Menu/Star 1", "1: expect-count Menu/Star 1: expected 1 object, found 3"},
+    ScriptCase{"CountNotANumber", "expect-count Menu/Star many",
+               "1: expect-count Menu/Star many: expected PATH N, found \"Menu/Star many\""},
+
+    ScriptCase{"Fill", "expect-fill Menu/Gauge 0.25\nexpect-fill Menu/Gauge 0.3 0.1", ""},
+    ScriptCase{"FillDiffers", "expect-fill Menu/Gauge 0.3", "1: expect-fill Menu/Gauge 0.3: expected fill 0.3, found 0.25"},
+    ScriptCase{"FillOutsideTolerance", "expect-fill Menu/Gauge 0.3 0.01",
+               "1: expect-fill Menu/Gauge 0.3 0.01: expected fill 0.3 (within 0.01), found 0.25"},
+    ScriptCase{"FillNotAnImage", "expect-fill Menu/Title 1",
+               "1: expect-fill Menu/Title 1: expected an image, found an object without an Image"},
+
+    ScriptCase{"PlayingAndSilent", "expect-playing Menu/Music\nexpect-silent Menu/Jingle\nclick Menu/JingleButton\n"
+               "expect-playing Menu/Jingle\nwait 1\nexpect-silent Menu/Jingle", ""},
+    ScriptCase{"SilentButPlaying", "expect-silent Menu/Music",
+               "1: expect-silent Menu/Music: expected silent, found playing \"theme\" at volume 1"},
+    ScriptCase{"PlayingButMuted", "click Menu/MuteButton\nexpect-silent Menu/Music\nexpect-playing Menu/Music",
+               "3: expect-playing Menu/Music: expected playing, found playing at volume 0"},
+    ScriptCase{"PlayingButStopped", "expect-playing Menu/Jingle", "1: expect-playing Menu/Jingle: expected playing, found stopped"},
+    ScriptCase{"PlayingNoSource", "expect-playing Menu/Title",
+               "1: expect-playing Menu/Title: expected playing, found an object without an AudioSource"},
+
+    // Each match moves on, as with expect-log.
+    ScriptCase{"Opened", "click Menu/RateButton\nexpect-opened example.com/rate", ""},
+    ScriptCase{"OpenedOnce", "click Menu/RateButton\nexpect-opened rate\nexpect-opened rate",
+               "3: expect-opened rate: expected an opened address containing \"rate\" after the match on line 2, "
+               "found none in 0 addresses"},
+    ScriptCase{"OpenedSomethingElse", "click Menu/RateButton\nexpect-opened privacy",
+               "2: expect-opened privacy: expected an opened address containing \"privacy\" since the start, found "
+               "none in 1 address, the last \"https://example.com/rate?app=bus\""},
+
+    ScriptCase{"WaitUntilShownStopsWhenShown", "wait-until-shown Menu/Later/Notice 3\nexpect-pref Frames 60", ""},
+    ScriptCase{"WaitUntilShownAlreadyShown", "wait-until-shown Menu/Title 3\nexpect-pref Frames 1", ""},
+    ScriptCase{"WaitUntilShownTooLate", "wait-until-shown Menu/Later/Notice 0.5",
+               "1: wait-until-shown Menu/Later/Notice 0.5: expected shown within 0.5 s, found hidden"},
+    ScriptCase{"WaitUntilShownMissing", "wait-until-shown Menu/Nope 0.1",
+               "1: wait-until-shown Menu/Nope 0.1: expected shown within 0.1 s, found no object"},
+    ScriptCase{"WaitUntilShownTooLong", "wait-until-shown Menu/Title 4000",
+               "1: wait-until-shown Menu/Title 4000: expected PATH MAXSECONDS (0 to 3600), found \"Menu/Title 4000\""},
+
+    ScriptCase{"TimeScale", "expect-time-scale 1\nclick Menu/PauseButton\nexpect-time-scale 0", ""},
+    ScriptCase{"TimeScaleDiffers", "expect-time-scale 0.5", "1: expect-time-scale 0.5: expected time scale 0.5, found 1"},
+
+    ScriptCase{"RestartNeedsItsOwnGame", "restart",
+               "1: restart: expected a game the runner started itself, found an engine it was handed"},
+
     // Comments and blank lines still count for line numbers; spaces around a line do not matter.
     ScriptCase{"CommentsBlanksAndSpaces", "# title\n\n   \t\n  expect-scene 0  \r\n\t# indented\nexpect-scene 2",
                "6: expect-scene 2: expected scene 2, found scene 0"}),
@@ -275,6 +486,122 @@ TEST(ScenarioFile, UnreadableFileFails) {
     EXPECT_EQ(app::RunScenarioFile(missing, {}, RegisterFixtureScenes, out, err), 1);
     EXPECT_NE(err.str().find("no_such.scenario"), std::string::npos);
     EXPECT_EQ(app::RunScenarioFile(::testing::TempDir(), {}, RegisterFixtureScenes, out, err), 1) << "a folder";
+}
+
+}  // namespace
+
+namespace {
+
+Outcome RunOwned(const std::string& script, app::ScenarioGame game) {
+    game.registerScenes = RegisterFixtureScenes;
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    Outcome o;
+    o.status = app::RunScenario(std::move(game), in, "fixture.scenario", out, err);
+    o.out = out.str();
+    o.err = err.str();
+    return o;
+}
+
+app::ScenarioGame OnStore(std::shared_ptr<PrefMap> durable) {
+    app::ScenarioGame game;
+    game.config.prefs = MakeMemoryPrefsBackend(std::move(durable));
+    return game;
+}
+
+// A player closes the app and opens it again: what was saved stays, even a write
+// of the last frame; the screens start over from the launch scene.
+TEST(ScenarioRestart, OpensTheGameAgainOnTheSameStore) {
+    auto durable = std::make_shared<PrefMap>();
+    Outcome o = RunOwned(
+        "click Menu/CoinButton\nclick Menu/OpenButton\nexpect-shown Menu/Panel\nset-pref Late int 7\n"
+        "restart\n"
+        "set-pref Greeting text back\n"  // a setup line again: the new launch scene sees it
+        "expect-scene 0\nexpect-pref Frames 1\nexpect-pref Coins 10\nexpect-pref Late 7\n"
+        "expect-pref GreetingSeen back\nexpect-hidden Menu/Panel\nexpect-count Flags 1\nexpect-playing Menu/Music",
+        OnStore(durable));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("4 frames"), std::string::npos) << "frames count on across the restart: " << o.out;
+    EXPECT_EQ(durable->at("Late"), PrefValue::Int(7));
+    EXPECT_EQ(Engine::Current(), nullptr);
+}
+
+TEST(ScenarioRestart, AnErasedStoreStaysErased) {
+    auto durable = std::make_shared<PrefMap>();
+    Outcome o = RunOwned("click Menu/CoinButton\nerase-store\nrestart\nexpect-absent Coins", OnStore(durable));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(durable->count("Coins"), 0u);
+}
+
+TEST(ScenarioRestart, KeepsTheSavedFileAcrossRestarts) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "scenario_restart_sqlite";
+    std::filesystem::remove_all(dir);
+    const auto file = dir / "reopen.scenario";
+    std::filesystem::create_directories(dir);
+    std::ofstream(file) << "click Menu/CoinButton\nrestart\nexpect-pref Coins 10\nclick Menu/CoinButton\nrestart\n"
+                           "expect-pref Coins 20\n";
+    EngineConfig config;
+    config.prefs = OpenSqlitePrefsBackend(dir);
+    std::ostringstream out, err;
+    EXPECT_EQ(app::RunScenarioFile(file, std::move(config), RegisterFixtureScenes, out, err), 0) << err.str();
+    EXPECT_EQ(OpenSqlitePrefsBackend(dir)->Load().at("Coins"), PrefValue::Int(20));
+}
+
+// Bad input is quoted short and escaped, so a message is always one readable line.
+TEST(Scenario, FailureMessagesStayOneShortLine) {
+    const std::string junk = "\x1b[2J\rbad\x01" + std::string(200, 'x') + "\xff";
+    Outcome o = RunScript("expect-text Menu/Title " + junk);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "fixture.scenario:1: expect-text Menu/Title \\x1b[2J\\rbad\\x01" + std::string(28, 'x') +
+                         "...: expected \"\\x1b[2J\\rbad\\x01" + std::string(51, 'x') + "\"..., found \"Bus\"\n");
+}
+
+struct ExcerptCase {
+    const char* name;
+    std::string in, out;
+};
+void PrintTo(const ExcerptCase& c, std::ostream* os) { *os << c.name; }
+class ExcerptTest : public ::testing::TestWithParam<ExcerptCase> {};
+
+TEST_P(ExcerptTest, EscapesWhatWouldBreakOrHideTheLine) {
+    EXPECT_EQ(app::scenario::Excerpt(GetParam().in), GetParam().out);
+}
+
+std::string Repeat(std::string_view s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Texts, ExcerptTest, ::testing::Values(
+    ExcerptCase{"Plain", "Bob the Driver #2", "Bob the Driver #2"},
+    ExcerptCase{"Controls", "a\tb\nc\x1b\x7f", "a\\tb\\nc\\x1b\\x7f"},
+    ExcerptCase{"Utf8Kept", "Zo\xC3\xAB \xE2\x82\xAC", "Zo\xC3\xAB \xE2\x82\xAC"},
+    ExcerptCase{"CutSequence", "ab\xC3", "ab\\xc3"},
+    ExcerptCase{"Overlong", "\xC0\xAF", "\\xc0\\xaf"},
+    ExcerptCase{"Surrogate", "\xED\xA0\x80", "\\xed\\xa0\\x80"},
+    ExcerptCase{"LineSeparator", "a\xE2\x80\xA8" "b", "a\\u{2028}b"},
+    ExcerptCase{"DirectionOverride", "\xE2\x80\xAEtxt.exe", "\\u{202e}txt.exe"},
+    ExcerptCase{"C1Control", "\xC2\x9B" "2J", "\\u{009b}2J"},
+    ExcerptCase{"CutByCharacters", Repeat("\xC3\xA9", 61), Repeat("\xC3\xA9", 60) + "..."},
+    ExcerptCase{"SixtyFits", std::string(60, 'x'), std::string(60, 'x')}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// QA reads docs/scenarios.md: every command, those of other files too, is there.
+TEST(ScenarioCommands, EveryCommandIsDocumented) {
+    const auto docs = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "docs" / "scenarios.md";
+    std::ifstream in(docs);
+    ASSERT_TRUE(in) << docs;
+    std::vector<std::string> headings;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("### ")) headings.push_back(line);
+    for (const app::ScenarioCommand& c : app::DefaultScenarioCommands().all()) {
+        const bool found = std::any_of(headings.begin(), headings.end(),
+                                       [&](const std::string& h) { return h.find(c.usage) != std::string::npos; });
+        EXPECT_TRUE(found) << "no \"### " << c.usage << "\" in " << docs;
+    }
 }
 
 }  // namespace

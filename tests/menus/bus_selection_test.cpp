@@ -168,3 +168,24 @@ TEST_F(GarageTest, ADamagedShownBusFallsBackToBusZero) {
     Get<BusSelection>("Menu/Garage")->onPlayButtonClick();
     EXPECT_EQ(PlayerPrefs::GetInt("BusToPlayInGame"), 0);
 }
+
+// A bus is sold once. Stepping from a locked bus to an owned one takes the locked
+// bus's Buy button away with it, and a purchase that reaches an owned bus anyway
+// charges nothing.
+TEST_F(GarageTest, AnOwnedBusIsNeverSoldAgain) {
+    PlayerPrefs::SetInt("Bus2Purchased", 1);
+    OpenGarage(20000);
+    StepTo(1);
+    ASSERT_TRUE(Shown(G + "BuyButtons/BuyButton1"));
+    Press(G + "RightArrowButton");  // bus 2, owned
+    EXPECT_TRUE(Shown(G + "PlayButton"));
+    for (int bus = 0; bus < 4; ++bus)
+        EXPECT_FALSE(Shown(G + "BuyButtons/BuyButton" + std::to_string(bus))) << "bus " << bus;
+    Get<BusSelection>("Menu/Garage")->onBuyButtonClick();
+    EXPECT_EQ(Cash(), 20000);
+    EXPECT_FALSE(Shown(G + "SuccessfulPurchasePanel"));
+    EXPECT_FALSE(Shown(G + "UnSuccessfulPurchasePanel"));
+    Press(G + "RightArrowButton");  // bus 3, locked: only its own Buy button
+    EXPECT_TRUE(Shown(G + "BuyButtons/BuyButton3"));
+    EXPECT_FALSE(Shown(G + "BuyButtons/BuyButton1"));
+}

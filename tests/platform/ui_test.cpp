@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/event.h"
 #include "platform/ui.h"
@@ -257,4 +258,44 @@ TEST(InputFieldTest, HiddenOrDisabledFieldTakesNoTyping) {
     EXPECT_FALSE(field->TypeText("a"));
     EXPECT_EQ(field->text(), "");
     EXPECT_EQ(changes, 0);
+}
+
+// A radio choice marks the chosen option and unmarks the other, however they were
+// shown before; a marker left out of the scene is skipped, and so is a destroyed one.
+TEST(RadioTest, ChoosingMarksOneOptionAndSkipsMissingMarkers) {
+    Harness h;
+    Ref<GameObject> onA = GameObject::Create("SelectedA"), offA = GameObject::Create("UnselectedA");
+    Ref<GameObject> onB = GameObject::Create("SelectedB"), offB = GameObject::Create("UnselectedB");
+    ChooseRadio({onB, offB}, {onA, offA});
+    EXPECT_TRUE(onB->activeSelf());
+    EXPECT_FALSE(offB->activeSelf());
+    EXPECT_FALSE(onA->activeSelf());
+    EXPECT_TRUE(offA->activeSelf());
+    ChooseRadio({onA, offA}, {onB, offB});
+    EXPECT_TRUE(onA->activeSelf());
+    EXPECT_FALSE(offA->activeSelf());
+    EXPECT_FALSE(onB->activeSelf());
+    EXPECT_TRUE(offB->activeSelf());
+
+    Destroy(offB.get());
+    h.Frame();
+    const Ref<GameObject> none;
+    ChooseRadio({onB, none}, {onA, offA});
+    EXPECT_TRUE(onB->activeSelf());
+    EXPECT_FALSE(onA->activeSelf());
+    EXPECT_TRUE(offA->activeSelf());
+}
+
+TEST(NullTolerantTest, EmptyHandlesAreSkipped) {
+    Harness h;
+    Show(Ref<GameObject>{}, true);
+    Show(static_cast<GameObject*>(nullptr), false);
+    SetText(Ref<Text>{}, "x");
+    Play(Ref<AudioSource>{});
+    Ref<Text> label = GameObject::Create("Label")->AddComponent<Text>();
+    SetText(label, "ready");
+    EXPECT_EQ(label->text, "ready");
+    Ref<GameObject> panel = label->gameObject();
+    Show(panel, false);
+    EXPECT_FALSE(panel->activeSelf());
 }
