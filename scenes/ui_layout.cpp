@@ -4,6 +4,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/log.h"
+
 namespace scenes {
 
 using nlohmann::ordered_json;
@@ -71,7 +73,7 @@ std::string ReadEntry(const ordered_json& j, UiEntry& e) {
             if (!v.is_number_integer() || v.get<int>() < 1) return "columns must be a whole number from 1";
             e.columns = v.get<int>();
         } else {
-            return "unknown field \"" + field + "\"";
+            return "unknown field " + engine::LogQuote(field);
         }
     }
     if (e.caption && e.text) return "has both a caption and a text";
@@ -101,7 +103,7 @@ bool UiLayout::Load(const std::filesystem::path& file, std::string& error) {
         else
             problem = ReadEntry(v, e);
         if (!problem.empty()) {
-            error = file.string() + ": \"" + key + "\" " + problem;
+            error = file.string() + ": " + engine::LogQuote(key) + " " + problem;
             return false;
         }
         const size_t index = out.entries_.size();
