@@ -14,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -420,7 +421,10 @@ TEST(PrefsCrash, AKilledWriterLeavesExactlyOneWholeFrame) {
     Replay replay;
     uint64_t stored = 0;  // the frame the store held after the last round
 
-    for (int round = 0; round < 6; ++round) {
+    // A few kills in the suite; scripts/soak asks for 200 (PREFS_CRASH_ROUNDS).
+    const char* asked = std::getenv("PREFS_CRASH_ROUNDS");
+    const int rounds = asked ? std::max(1, std::atoi(asked)) : 6;
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
