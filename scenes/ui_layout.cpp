@@ -1,6 +1,8 @@
 #include "scenes/ui_layout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -47,8 +49,10 @@ namespace {
 bool ReadNumbers(const ordered_json& j, size_t n, float* out) {
     if (!j.is_array() || j.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
+        // Screen fractions and steps: anything beyond this (or not finite) is a typo
+        // that would not even fit a float.
+        if (!j[i].is_number() || !(std::fabs(j[i].get<double>()) <= 1000)) return false;
+        out[i] = static_cast<float>(j[i].get<double>());
     }
     return true;
 }
@@ -70,7 +74,8 @@ std::string ReadEntry(const ordered_json& j, UiEntry& e) {
             if (!ReadNumbers(v, 2, s)) return "step must be two numbers [dx, dy]";
             e.step = {s[0], s[1]};
         } else if (field == "columns") {
-            if (!v.is_number_integer() || v.get<int>() < 1) return "columns must be a whole number from 1";
+            if (!v.is_number_integer() || v.get<int64_t>() < 1 || v.get<int64_t>() > 100)
+                return "columns must be a whole number from 1 to 100";
             e.columns = v.get<int>();
         } else {
             return "unknown field " + engine::LogQuote(field);

@@ -128,10 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{"menus.json", "/garage/coinsForAdvert", "lots",
                  "garage.coinsForAdvert: must be a whole number, is the text \"lots\""},
         BadField{"menus.json", "/countries/0/flag", nullptr, "countries[0].flag: must be a text, is null"},
-        BadField{"menus.json", "/playerPictures", json::array(), "playerPictures: must hold 1 to 300 entries, holds 0"}),
+        BadField{"menus.json", "/playerPictures", json::array(), "playerPictures: must hold 1 to 300 entries, holds 0"},
+        BadField{"ui/menu.json", "/Menu~1MainMenu~1Title/rect/0", 1e300,
+                 "\"Menu/MainMenu/Title\" rect must be four numbers [x0, y0, x1, y1]"},
+        BadField{"ui/gameplay.json", "/HUD~1WeatherButtons~1*/columns", 1000000,
+                 "\"HUD/WeatherButtons/*\" columns must be a whole number from 1 to 100"}),
     [](const auto& info) {
-        std::string name = std::string(info.param.file).substr(0, std::string(info.param.file).find('.'));
-        for (char c : std::string(info.param.pointer)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        const std::string file = info.param.file;
+        std::string name;
+        for (char c : file.substr(0, file.find('.')) + info.param.pointer)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name + "_" + std::to_string(info.index);
     });
 
