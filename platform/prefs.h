@@ -47,6 +47,7 @@ struct PrefBatch {
 class PrefsBackend {
 public:
     virtual ~PrefsBackend() = default;
+    // What the store holds now; may be called again (a restarted game).
     virtual PrefMap Load() = 0;
     virtual void Commit(PrefBatch batch) = 0;
     virtual void Flush() = 0;
@@ -75,7 +76,8 @@ struct SqliteStoreTimings {
 // SQLite in WAL mode, file "prefs.sqlite" in `dataDir` (created if missing).
 // Only real damage (not a database, a failed integrity check, a layout we
 // cannot read or write safely) moves the file aside, with a timestamp and one
-// warning; whatever of it could still be read is carried over. A store that
+// warning; settings a sound file still gives through a layout we cannot write
+// (a view, say) are carried over into the fresh one. A store that
 // is healthy but cannot be written (full disk, read-only folder, locked by
 // another process, I/O errors) stays where it is: its contents are loaded
 // read-only, one warning says progress is not being saved and why, and it is
