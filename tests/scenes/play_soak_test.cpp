@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
+#include "tests/platform/prefs_test_support.h"
 #include "tests/support/game_scenes.h"
 #include "tests/support/harness.h"
 
@@ -43,7 +44,6 @@ TEST(PlaySoak, RandomPressesThroughTheRealScenesKeepTheStoreWhole) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937_64 rng(seed);
 
-    std::map<std::string, PrefValue> played;
     {
         EngineConfig config;
         config.prefs = OpenSqlitePrefsBackend(dir);
@@ -61,11 +61,14 @@ TEST(PlaySoak, RandomPressesThroughTheRealScenesKeepTheStoreWhole) {
             // No purchase may take the balance below zero.
             ASSERT_GE(h.engine().Prefs().GetInt("TotalCash"), 0) << "frame " << f;
         }
+        // Everything played so far is on disk, read by a second opener while
+        // the game still runs (closing the scenes writes a few keys more).
         h.engine().Prefs().Flush();
-        played = {h.engine().Prefs().All().begin(), h.engine().Prefs().All().end()};
+        const PrefMap& played = h.engine().Prefs().All();
+        const PrefMap durable = OpenSqlitePrefsBackend(dir)->Load();
+        EXPECT_EQ((std::map<std::string, PrefValue>{durable.begin(), durable.end()}),
+                  (std::map<std::string, PrefValue>{played.begin(), played.end()}));
     }
-    PrefsStore reopened(OpenSqlitePrefsBackend(dir));
-    EXPECT_EQ((std::map<std::string, PrefValue>{reopened.All().begin(), reopened.All().end()}), played);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
