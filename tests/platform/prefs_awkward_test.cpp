@@ -207,4 +207,36 @@ INSTANTIATE_TEST_SUITE_P(
                 .movedAside = true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A first run in a folder that cannot be written yet: nothing to load, and
+// every frame played before the folder opens up reaches the new file.
+TEST(PrefsAwkwardFirstRun, EverythingPlayedIsSavedOnceTheFolderCanBeWritten) {
+    TempDir dir;
+    prefs_obstacles::Injected injected(dir.path(), Obstacle::ReadOnlyFolder);
+    Debug::Clear();
+    SqliteStoreTimings timings;
+    timings.retryEvery = std::chrono::milliseconds(20);
+    std::optional<PrefsStore> store(std::in_place, OpenSqlitePrefsBackend(dir.path(), timings));
+    EXPECT_TRUE(store->All().empty());
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite"));
+
+    uint64_t frame = 0;
+    store->SetInt("TotalCash", 500);
+    store->SetInt("FirstTime", 1);
+    store->EndFrame(++frame);
+    store->DeleteAll();  // a tester's erase switch
+    store->SetInt("TotalCash", 500);
+    store->EndFrame(++frame);
+    store->SetString("ProfileName", "Ada");
+    const uint64_t last = ++frame;
+    store->EndFrame(last);
+
+    injected.Set(Obstacle::None);
+    ASSERT_TRUE(PlayUntil(*store, frame, [&] { return store->CommittedFrame() >= last; }));
+    store.reset();
+    PrefsStore reopened(OpenSqlitePrefsBackend(dir.path()));
+    EXPECT_EQ(Sorted(reopened.All()),
+              (Progress{{"TotalCash", PrefValue::Int(500)}, {"ProfileName", PrefValue::Text("Ada")}}));
+}
+
 }  // namespace
