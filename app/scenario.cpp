@@ -212,6 +212,7 @@ namespace {
 constexpr void (*kCommandSets[])(ScenarioCommands&) = {
     AddCoreScenarioCommands,
     AddPlayerScenarioCommands,
+    AddAutopilotScenarioCommands,
 };
 
 }  // namespace

@@ -124,6 +124,7 @@ const ScenarioCommands& DefaultScenarioCommands();
 // The command sets (see the top of this file).
 void AddCoreScenarioCommands(ScenarioCommands& table);    // app/scenario.cpp
 void AddPlayerScenarioCommands(ScenarioCommands& table);  // app/scenario_player.cpp
+void AddAutopilotScenarioCommands(ScenarioCommands& table);  // app/autopilot.cpp
 
 // Helpers for handlers: parsing the rest of a line and quoting it in messages.
 namespace scenario {

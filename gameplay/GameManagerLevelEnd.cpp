@@ -60,6 +60,7 @@ Coroutine GameManager::CompleteSequence() {
     // finish and the finish camera takes over.
     carRigidBody::checkk = false;
     TimeManager::SetRunning(false);
+    EndRide();
     TimeManager* timer = TimeManager::instance.get();
     const float left = timer ? timer->totalTime : 0.0f;
     levelReward = left > 0 ? Saturated(static_cast<int64_t>(std::min(left, 1e9f)) * 20) : 0;
@@ -90,9 +91,9 @@ Coroutine GameManager::CompleteSequence() {
     ShowInter("levelComplete");
     Show(canvas, true);
     Show(levelCompletePanel, true);
-    co_await WaitSeconds{1};
-    // Progress counts only the first completion of a level: replaying an earlier
-    // one adds nothing.
+    // Progress is saved as the panel shows: its buttons reload the scene at once,
+    // and a quick tap must not lose the level. It counts only the first completion
+    // of a level: replaying an earlier one adds nothing.
     const int m = ModeIndex();
     const int k = LevelInMode(m);
     const IntKey& counter = ModeLevelsCompleted(m);
@@ -100,6 +101,7 @@ Coroutine GameManager::CompleteSequence() {
         LevelsCompleted.Set(RaisedBy1(LevelsCompleted.Get(), 40));
         counter.Set(RaisedBy1(counter.Get(), 10));
     }
+    co_await WaitSeconds{1};
     // The last level of day, autumn and snow leads to the next weather.
     const int stored = LevelToPlay.Get();
     if (IsOneOf(stored, {9, 19, 29})) {
@@ -114,6 +116,14 @@ Coroutine GameManager::CompleteSequence() {
     }
 }
 
+// From here the level's clock never runs again, and the in-ride pause is gone:
+// only an extra life lifts this.
+void GameManager::EndRide() {
+    rideEnded = true;
+    Show(pauseButton, false);
+    Show(pausePanel, false);
+}
+
 void GameManager::GameOver() {
     GameObject* panel = levelCompletePanel.get();
     if (panel && panel->activeInHierarchy()) return;
@@ -125,6 +135,7 @@ Coroutine GameManager::FailedSequence() {
     const auto bi = static_cast<size_t>(BusIndex());
     carRigidBody::checkk = false;
     TimeManager::SetRunning(false);
+    EndRide();
     HoldBus(true);
     stopCarSound();
     SetText(totalCashOnLevelFailedPanel, Cash());
@@ -147,6 +158,7 @@ void GameManager::showExtraLifePanelFunction() { StartCoroutine(ExtraLifeOffer()
 Coroutine GameManager::ExtraLifeOffer() {
     const auto bi = static_cast<size_t>(BusIndex());
     TimeManager::SetRunning(false);
+    EndRide();
     HoldBus(true);
     stopCarSound();
     Show(drivingControls, false);
@@ -158,6 +170,9 @@ Coroutine GameManager::ExtraLifeOffer() {
 }
 
 void GameManager::lifeAfterLevelFailed() {
+    // The extra life puts the player back on the road, with the pause button.
+    rideEnded = false;
+    Show(pauseButton, true);
     if (TimeManager* t = TimeManager::instance.get()) {
         t->totalTime = 60;
         t->istimerstart = true;

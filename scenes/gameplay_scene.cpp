@@ -82,14 +82,17 @@ void BuildLevels(const Content& c, GameManager* gm, GameObject* root) {
         gm->thirdTriggerCube.push_back(Stop("Finish", level, d.finish, "Third Trigger", false));
         gm->firstTriggerCarPositionOnEachLevel.push_back(At("PickupBusPose", level, d.pickupBusPose));
 
-        // The waiting passenger stands on the kerb beside the stop.
+        // The waiting passenger stands on the kerb beside the stop. Its box only
+        // senses the bus's door: a solid one would stop the bus short of the stop.
         Pose kerb = d.pickup;
         kerb.position += Quaternion::Euler(0, d.pickup.yaw, 0) * Vector3{6, 0, 0};
         GameObject* passenger = At("Passenger", level, kerb);
         passenger->AddComponent<Animator>();
         auto* body = passenger->AddComponent<Rigidbody>();
         body->isKinematic = true;
-        passenger->AddComponent<BoxCollider>()->size = {0.6f, 1.8f, 0.6f};
+        auto* sensor = passenger->AddComponent<BoxCollider>();
+        sensor->size = {0.6f, 1.8f, 0.6f};
+        sensor->isTrigger = true;
         passenger->AddComponent<CharacterCollision>();
         gm->characterOnEachLevel.push_back(passenger);
 
@@ -337,14 +340,17 @@ void BuildGameplayScene(const Content& c) {
                                  BIND(gm, &GameManager::Night)};
     for (size_t w = 0; w < c.weathers.size(); ++w) {
         const UiBuilder item = ui.Item(static_cast<int>(w));
-        Button* b = item.Btn(c.weathers[w].name, weather, c.weathers[w].name, w < 4 ? weatherCalls[w] : Call{});
+        // The badge is the button's first child: the level hides it on the current
+        // weather's button, whose caption stays.
+        Button* b = item.Btn(c.weathers[w].name, weather, std::string{}, w < 4 ? weatherCalls[w] : Call{});
         item.Picture("AdBadge", b->gameObject(), "ad_badge");
+        ui.Label("Caption", b->gameObject(), c.weathers[w].name);
         gm->weatherAdbtns.push_back(b->gameObject());
     }
 
     // The dashboard beside the pedals.
     GameObject* dash = ui.Ui("Dashboard", hud);
-    ui.Btn("PauseButton", hud, BIND(gm, &GameManager::onPauseButtonClick));
+    gm->pauseButton = ui.Btn("PauseButton", hud, BIND(gm, &GameManager::onPauseButtonClick))->gameObject();
     GameObject* hornObj = ui.Ui("HornButton", dash);
     hornObj->AddComponent<Image>()->SetSprite("horn");
     auto* hornPedal = hornObj->AddComponent<PedalControl>();
@@ -519,7 +525,11 @@ void BuildGameplayScene(const Content& c) {
     ui.Btn("CoinsButton", offers, BIND(gm, &GameManager::WatchAd500Coin));
     ui.Btn("CloseButton", offers, BIND(offers, &GameObject::SetActive, false));
     gm->OffersPanel = offers;
-    gm->FlashPanel = Panel(ui, "FlashPanel", hud);
+    // The cut-scenes hide the level's screen, so their flash has a screen of its
+    // own, drawn over every other.
+    GameObject* overlay = ui.Screen("Overlay");
+    overlay->GetComponent<Canvas>()->sortOrder = 100;
+    gm->FlashPanel = Panel(ui, "FlashPanel", overlay);
     GameObject* notice = Panel(ui, "AdNotAvailable", hud);
     ui.Label("Message", notice);
     gm->ADNot = notice;

@@ -407,7 +407,9 @@ void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
         GarageButton(ui, "FreeCoinsButton", offers, bs, BIND(bs, &BusSelection::userClickedOnAButtonInOfferPanel));
     Wire(offerCoins, BIND(bs, &BusSelection::onOffersPanelBackClick));
     Wire(offerCoins, BIND(bs, &BusSelection::onFreeCoinsPanelClick));
-    GarageButton(ui, "BackButton", offers, bs, BIND(bs, &BusSelection::onOffersPanelBackClick));
+    // Back is a button of the offer too: it counts as the player's answer.
+    Button* offerBack = GarageButton(ui, "BackButton", offers, bs, BIND(bs, &BusSelection::userClickedOnAButtonInOfferPanel));
+    Wire(offerBack, BIND(bs, &BusSelection::onOffersPanelBackClick));
 
     GarageButton(ui, "ShareButton", screen, bs, BIND(bs, &BusSelection::shareGameButton));
     GarageButton(ui, "RateUsButton", screen, bs, BIND(bs, &BusSelection::linkOpener, c.links.storePage));
