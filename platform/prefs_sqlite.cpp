@@ -666,7 +666,7 @@ private:
                 waiting = Round(taken, force);
             } catch (const std::exception& e) {
                 // Out of memory, most likely; an escape would end the game.
-                Note(LogLevel::Warning, std::string("saving failed: ") + e.what());
+                Note(LogLevel::Warning, std::string("progress is not being saved: ") + e.what());
                 waiting = true;
             }
             lk.lock();
@@ -717,7 +717,8 @@ private:
         std::string err;
         if (!Write(carry_, err)) {
             // Said once; the next change or the timer tries again.
-            if (err != lastError_) Note(LogLevel::Warning, "saving failed, will retry with the next change: " + err);
+            if (err != lastError_)
+                Note(LogLevel::Warning, "progress is not being saved: " + err + "; trying again in the background");
             lastError_ = err;
             failing_ = true;
             return true;

@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Awkward{.name = "DiskFull", .obstacle = Obstacle::DiskFull, .warning = "progress is not being saved"},
         Awkward{.name = "DiskFillsDuringPlay", .obstacle = Obstacle::DiskFull, .obstacleDuringPlay = true,
-                .warning = "saving failed", .warnsDuringPlay = true},
+                .warning = "progress is not being saved", .warnsDuringPlay = true},
         Awkward{.name = "ReadOnlyFolder", .obstacle = Obstacle::ReadOnlyFolder,
                 .warning = "progress is not being saved"},
         Awkward{.name = "IoErrors", .obstacle = Obstacle::IoError, .warning = "progress is not being saved",
