@@ -7,6 +7,7 @@
 
 #include "platform/math.h"
 #include "scenes/ui_layout.h"
+#include "scenes/world_data.h"
 
 namespace scenes {
 
@@ -83,6 +84,7 @@ struct Content {
     std::vector<MusicData> gameplayMusic;
     std::vector<Pose> fuelStations;
     TrafficData traffic;
+    WorldData world;
     LinksData links;
     MenusData menus;
     // Where each scene's UI sits and what it says: content/ui/<scene>.json.

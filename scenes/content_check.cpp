@@ -20,7 +20,7 @@ constexpr int kMaxCarsPerLoop = 20;
 constexpr size_t kMaxTrafficCars = 400;
 constexpr size_t kMaxLoops = 100, kMaxLoopPoints = 1000;
 constexpr size_t kMaxBuses = 7;
-constexpr size_t kMaxListed = 300;  // stations, tracks, pictures, countries, promotions
+constexpr size_t kMaxListed = 300;  // stations, tracks, pictures, countries, promotions, scenery
 
 // Walks one file. Every getter names the field it looks at; the first fault
 // ends the walk with its line in `error`.
@@ -194,6 +194,11 @@ void Music(Walk& w, const json& j) {
 void City(Walk& w, const json& j) {
     w.Array(j, "", "fuelStations", 0, kMaxListed,
             [&](const json& a, const std::string& p, size_t i) { w.PoseAt(a[i], Walk::Index(p, i)); });
+    // The scenery's lists may be left out; each entry is checked where it is read.
+    for (const char* k : {"trafficReleaseZones", "pedestrians"})
+        if (j.contains(k)) w.Array(j, "", k, 0, kMaxListed);
+    if (const auto trees = j.find("trees"); trees != j.end() && trees->is_object() && trees->contains("rows"))
+        w.Array(*trees, "trees", "rows", 0, kMaxListed);
     const json* t = w.Member(j, "", "traffic");
     if (!t) return;
     w.Integer(*t, "traffic", "carsPerLoop", 0, kMaxCarsPerLoop);

@@ -109,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{"city.json", "/traffic/loops/0/1", json::array({1, 2}),
                  "traffic.loops[0][1]: must hold exactly 3 entries, holds 2"},
         BadField{"city.json", "/traffic", std::nullopt, "traffic: is missing"},
+        BadField{"city.json", "/pedestrians", json(std::vector<json>(100000, json::parse(R"({"from": [0, 0, 0], "to": [1, 0, 0]})"))),
+                 "pedestrians: must hold 0 to 300 entries, holds 100000"},
         BadField{"city.json", "", json::array(), "the file: must hold an object"},
         BadField{"levels.json", "/levels/39", std::nullopt, "levels: must hold exactly 40 entries, holds 39"},
         BadField{"levels.json", "/levels/7/caption", "", "levels[7].caption: must not be empty"},
