@@ -163,7 +163,8 @@ bool NearlyEqual(float found, float expected) {
 
 // ---- The run and the command table ------------------------------------------
 
-ScenarioRun::ScenarioRun(Engine* eng, std::ostream& out) : engine_(eng), out_(out) {
+ScenarioRun::ScenarioRun(Engine* eng, std::ostream& out, ScenarioHost host)
+    : engine_(eng), out_(out), host_(std::move(host)) {
     const auto& log = Debug::Entries();
     logStart_ = log.empty() ? 0 : log.back().sequence;
 }
@@ -173,14 +174,21 @@ void ScenarioRun::StartIfNeeded() {
     started_ = true;
     ++starts_;
     SceneManager::LoadScene(0);
-    engine_->Tick(kScenarioStep);
+    Step();
+}
+
+// A window ticks the engine and draws the frame; headless, the engine ticks alone.
+void ScenarioRun::Step() {
+    if (host_.frame)
+        host_.frame(kScenarioStep);
+    else
+        engine_->Tick(kScenarioStep);
     ++frames_;
 }
 
 void ScenarioRun::Frame() {
     StartIfNeeded();
-    engine_->Tick(kScenarioStep);
-    ++frames_;
+    Step();
 }
 
 void ScenarioRun::Frames(long long n) {
@@ -214,6 +222,7 @@ constexpr void (*kCommandSets[])(ScenarioCommands&) = {
     AddCoreScenarioCommands,
     AddPlayerScenarioCommands,
     AddAutopilotScenarioCommands,
+    AddWindowScenarioCommands,
 };
 
 }  // namespace
@@ -717,15 +726,15 @@ public:
     }
 
     static int RunHanded(Engine& eng, std::istream& script, const std::string& name, std::ostream& out,
-                         std::ostream& err) {
-        ScenarioRun run(&eng, out);
+                         std::ostream& err, const ScenarioHost& host) {
+        ScenarioRun run(&eng, out, host);
         return Run(run, script, name, out, err);
     }
 
     static int RunOwned(ScenarioGame game, std::istream& script, const std::string& name, std::ostream& out,
-                        std::ostream& err) {
+                        std::ostream& err, const ScenarioHost& host) {
         OwnedGame owned(std::move(game));
-        ScenarioRun run(owned.engine(), out);
+        ScenarioRun run(owned.engine(), out, host);
         run.restart_ = [&] {
             owned.Reopen();
             run.engine_ = owned.engine();
@@ -734,24 +743,26 @@ public:
     }
 };
 
-int RunScenario(Engine& eng, std::istream& script, const std::string& name, std::ostream& out, std::ostream& err) {
-    return ScenarioRunner::RunHanded(eng, script, name, out, err);
+int RunScenario(Engine& eng, std::istream& script, const std::string& name, std::ostream& out, std::ostream& err,
+                const ScenarioHost& host) {
+    return ScenarioRunner::RunHanded(eng, script, name, out, err, host);
 }
 
 int RunScenario(ScenarioGame game, std::istream& script, const std::string& name, std::ostream& out,
-                std::ostream& err) {
-    return ScenarioRunner::RunOwned(std::move(game), script, name, out, err);
+                std::ostream& err, const ScenarioHost& host) {
+    return ScenarioRunner::RunOwned(std::move(game), script, name, out, err, host);
 }
 
 int RunScenarioFile(const std::filesystem::path& file, EngineConfig config,
-                    const std::function<void()>& registerScenes, std::ostream& out, std::ostream& err) {
+                    const std::function<void()>& registerScenes, std::ostream& out, std::ostream& err,
+                    const ScenarioHost& host) {
     std::error_code ec;
     std::ifstream in(file, std::ios::binary);
     if (!in || std::filesystem::is_directory(file, ec)) {
         err << Excerpt(file.string(), std::string::npos) << ": cannot read the scenario\n";
         return 1;
     }
-    return RunScenario(ScenarioGame{std::move(config), registerScenes}, in, file.string(), out, err);
+    return RunScenario(ScenarioGame{std::move(config), registerScenes}, in, file.string(), out, err, host);
 }
 
 }  // namespace app

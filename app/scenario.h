@@ -38,6 +38,15 @@ namespace app {
 // The frame the runner advances by: real time moves in whole frames of this.
 constexpr double kScenarioStep = 1.0 / 60.0;
 
+// What a host adds to a run: how one frame is advanced (a window ticks the engine
+// and draws), and how `screenshot NAME` saves the frame (an error text, or empty
+// when saved). Without them frames tick headless and screenshots are skipped
+// with a note.
+struct ScenarioHost {
+    std::function<void(double step)> frame;
+    std::function<std::string(const std::string& name)> screenshot;
+};
+
 // Nothing when a line passed, else "expected ..., found ...".
 using ScenarioResult = std::optional<std::string>;
 
@@ -61,6 +70,8 @@ public:
     int starts() const { return starts_; }
     // Log lines written since the run began have a sequence above this.
     uint64_t logStart() const { return logStart_; }
+    // The window (or nothing) the run plays in.
+    const ScenarioHost& host() const { return host_; }
 
     // Closes the game after a final commit of the store and builds a new engine
     // on the same store; scene 0 loads with the next command that needs the
@@ -83,12 +94,14 @@ public:
 
 private:
     friend class ScenarioRunner;
-    ScenarioRun(engine::Engine* eng, std::ostream& out);
+    ScenarioRun(engine::Engine* eng, std::ostream& out, ScenarioHost host);
     void StartIfNeeded();
+    void Step();
 
     engine::Engine* engine_;
     std::ostream& out_;
     std::function<void()> restart_;  // empty when the engine is not ours
+    ScenarioHost host_;
     bool started_ = false;
     int line_ = 0, frames_ = 0, starts_ = 0;
     uint64_t logStart_ = 0;
@@ -125,6 +138,7 @@ const ScenarioCommands& DefaultScenarioCommands();
 void AddCoreScenarioCommands(ScenarioCommands& table);    // app/scenario.cpp
 void AddPlayerScenarioCommands(ScenarioCommands& table);  // app/scenario_player.cpp
 void AddAutopilotScenarioCommands(ScenarioCommands& table);  // app/autopilot.cpp
+void AddWindowScenarioCommands(ScenarioCommands& table);     // app/scenario_window.cpp
 
 // Helpers for handlers: parsing the rest of a line and quoting it in messages.
 namespace scenario {
@@ -172,7 +186,7 @@ bool NearlyEqual(float found, float expected);
 // go to `out`, the failure message to `err`. `restart` fails here: the engine
 // is the caller's. Returns 0 when every line passed, 1 at the first failure.
 int RunScenario(engine::Engine& eng, std::istream& script, const std::string& name, std::ostream& out,
-                std::ostream& err);
+                std::ostream& err, const ScenarioHost& host = {});
 
 // A game the runner starts itself and can start again on `restart`.
 struct ScenarioGame {
@@ -180,11 +194,12 @@ struct ScenarioGame {
     std::function<void()> registerScenes;
 };
 int RunScenario(ScenarioGame game, std::istream& script, const std::string& name, std::ostream& out,
-                std::ostream& err);
+                std::ostream& err, const ScenarioHost& host = {});
 
 // Runs the scenario file on a fresh engine made from `config`, with the scenes
 // `registerScenes` registers. A file that cannot be read is a failure (1).
 int RunScenarioFile(const std::filesystem::path& file, engine::EngineConfig config,
-                    const std::function<void()>& registerScenes, std::ostream& out, std::ostream& err);
+                    const std::function<void()>& registerScenes, std::ostream& out, std::ostream& err,
+                    const ScenarioHost& host = {});
 
 }  // namespace app

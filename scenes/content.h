@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "scenes/looks.h"
 #include "scenes/ui_layout.h"
 #include "scenes/world_data.h"
 
@@ -91,6 +92,7 @@ struct Content {
     struct {
         UiLayout launch, menu, gameplay;
     } ui;
+    LooksData looks;  // what the scenes look like: content/looks.json
 };
 
 // Content beside the executable, else in its install prefix; --content-dir overrides it.

@@ -547,6 +547,8 @@ void BuildGameplayScene(const Content& c) {
              return all;
          }())
         Wire(b, BIND(gm, &GameManager::playButtonClickSound));
+
+    DressGameplayScene(c);
 }
 
 }  // namespace scenes

@@ -637,6 +637,8 @@ void BuildMenuScene(const Content& content) {
     // at the scene's start, so later runs open on the main menu.
     GameObject* profile = BuildProfilePages(content, m, menu, mainMenu);
     BuildAvatarScreen(content, m, menu, profile);
+
+    DressMenuScene(content);
 }
 
 }  // namespace scenes
