@@ -85,7 +85,7 @@ int RunTool(const app::Options& opt) {
     std::string error;
     if (!scenes::LoadContent(opt.contentDir, content, error)) {
         std::fprintf(stderr, "busgame: %s\n", error.c_str());
-        return 1;
+        return 2;  // bad content: refused before any scene is built
     }
     const uint32_t seed = LaunchSeed(opt);
     // Each engine the run starts (again after a scenario's restart) gets the seed
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!scenes::LoadContent(opt.contentDir, content, error)) {
         std::fprintf(stderr, "busgame: %s\n", error.c_str());
-        return 1;
+        return 2;  // bad content: refused before any scene is built
     }
 
     // A window when there is a display, unless told to stay headless.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/autopilot.h"
+#include "platform/log.h"
 #include "scenes/content.h"
 
 namespace app {
@@ -179,7 +180,7 @@ Options ParseOptions(const std::vector<std::string>& args, std::string (*env)(co
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
                 int index = 0;
                 if (!ParseIndex(args[i + 1], index)) {
-                    o.error = "--list takes a scene build index, not " + args[i + 1];
+                    o.error = "--list takes a scene build index, not " + engine::LogQuote(args[i + 1]);
                     return o;
                 }
                 o.listScene = index;
@@ -189,12 +190,12 @@ Options ParseOptions(const std::vector<std::string>& args, std::string (*env)(co
             o.list = true;
             int index = 0;
             if (!ParseIndex(std::string_view(a).substr(7), index)) {
-                o.error = "--list takes a scene build index, not " + a.substr(7);
+                o.error = "--list takes a scene build index, not " + engine::LogQuote(a.substr(7));
                 return o;
             }
             o.listScene = index;
         } else {
-            o.error = "unknown option: " + a;
+            o.error = "unknown option: " + engine::LogQuote(a);
             return o;
         }
     }

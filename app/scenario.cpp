@@ -627,6 +627,7 @@ public:
         store_->Commit(std::move(batch));
     }
     void Flush() override { store_->Flush(); }
+    bool TakeLateLoad(PrefMap& loaded) override { return store_->TakeLateLoad(loaded); }
     uint64_t CommittedFrame() const override {
         const uint64_t c = store_->CommittedFrame();
         return c > base_ ? c - base_ : 0;

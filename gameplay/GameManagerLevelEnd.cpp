@@ -1,5 +1,8 @@
 // How a level ends: the time reward, progress per weather, the next weather, the
 // failed level and the extra life, multiplied rewards, the rating prompt.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "ads/AdsController.h"
@@ -9,6 +12,7 @@
 #include "menus/SavedProgress.h"
 #include "menus/dontDestryOnLoad.h"
 #include "platform/device.h"
+#include "platform/log.h"
 #include "platform/minimap.h"
 #include "platform/time.h"
 #include "platform/tween.h"
@@ -27,6 +31,25 @@ bool IsOneOf(int v, std::initializer_list<int> set) {
 void LeaveForNextWeather() {
     if (dontDestryOnLoad* flags = dontDestryOnLoad::instance.get()) flags->comingFromGamePlayAfterCompletingMode = true;
 }
+
+// Stored numbers can be anything a damaged store holds: a step up stops at the
+// top of the value's range instead of overflowing, and never lowers it.
+int32_t RaisedBy1(int32_t v, int32_t top) { return v < top ? v + 1 : v; }
+int32_t Saturated(int64_t v) {
+    using Limits = std::numeric_limits<int32_t>;
+    return static_cast<int32_t>(std::clamp<int64_t>(v, Limits::min(), Limits::max()));
+}
+
+// The level's place within weather m, 0 to 9. A stored level outside the weather
+// counts as its first, with a warning, as the other range checks do.
+int LevelInMode(int m) {
+    const int32_t v = LevelToPlay.Get();
+    if (v >= 10 * m && v <= 10 * m + 9) return v - 10 * m;
+    Debug::LogWarning("Saved \"LevelToPlay\" is " + std::to_string(v) + ", outside weather " + std::to_string(m) +
+                      "'s levels " + std::to_string(10 * m) + ".." + std::to_string(10 * m + 9) + "; using " +
+                      std::to_string(10 * m));
+    return 0;
+}
 }  // namespace
 
 Coroutine GameManager::CompleteSequence() {
@@ -39,7 +62,8 @@ Coroutine GameManager::CompleteSequence() {
     TimeManager::SetRunning(false);
     EndRide();
     TimeManager* timer = TimeManager::instance.get();
-    levelReward = static_cast<int>(timer ? timer->totalTime : 0.0f) * 20;
+    const float left = timer ? timer->totalTime : 0.0f;
+    levelReward = left > 0 ? Saturated(static_cast<int64_t>(std::min(left, 1e9f)) * 20) : 0;
     SetText(levelRewardText, std::to_string(levelReward));
     SetText(LevelFixedRewardText, std::to_string(LevelFixedReward));
     SetText(RemainingTimeText, std::to_string(RemainingTime) + "s");
@@ -71,11 +95,11 @@ Coroutine GameManager::CompleteSequence() {
     // and a quick tap must not lose the level. It counts only the first completion
     // of a level: replaying an earlier one adds nothing.
     const int m = ModeIndex();
-    const int k = LevelToPlay.Get() - 10 * m;
+    const int k = LevelInMode(m);
     const IntKey& counter = ModeLevelsCompleted(m);
     if (k >= counter.Get()) {
-        LevelsCompleted.Set(LevelsCompleted.Get() + 1);
-        counter.Set(counter.Get() + 1);
+        LevelsCompleted.Set(RaisedBy1(LevelsCompleted.Get(), 40));
+        counter.Set(RaisedBy1(counter.Get(), 10));
     }
     co_await WaitSeconds{1};
     // The last level of day, autumn and snow leads to the next weather.
@@ -188,11 +212,11 @@ void GameManager::doubleCoinsOnRewardedAd() {
 }
 
 void GameManager::MultiplyRewards(int factor) {
-    levelReward *= factor;
+    levelReward = Saturated(int64_t{levelReward} * factor);
     SetText(levelRewardText, std::to_string(levelReward));
-    LevelFixedReward *= factor;
+    LevelFixedReward = Saturated(int64_t{LevelFixedReward} * factor);
     SetText(LevelFixedRewardText, std::to_string(LevelFixedReward));
-    EarnCoins(levelReward + LevelFixedReward);
+    EarnCoins(Saturated(int64_t{levelReward} + LevelFixedReward));
     SetText(totalCashOnLevelComplete, Cash());
 }
 
@@ -223,7 +247,7 @@ Coroutine GameManager::ModeCompleteByButton() {
 }
 
 void GameManager::onNextLevelButtonClick() {
-    LevelToPlay.Set(LevelToPlay.Get() + 1);
+    LevelToPlay.Set(RaisedBy1(LevelToPlay.Get(), 39));
     ShowInter("Complete_Next");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The engine's debug log. Texts are data, never format strings.
+// The engine's debug log. Texts are data, never format strings, and every
+// entry is one line: control characters in a text are written escaped.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,5 +40,13 @@ public:
     // Keep at most this many entries (oldest dropped); 0 = unbounded.
     static void SetCapacity(size_t maxEntries);
 };
+
+// Text from outside the game's code (stored values, content files, remote
+// answers, scenario lines) as a log line quotes it: in double quotes, at most
+// `maxBytes` of it (whole UTF-8 characters) followed by "... (N bytes)" when
+// cut, with control characters, quotes, backslashes and bytes that are not
+// UTF-8 escaped. So a 10 MB value gives a short line and junk stays off the
+// terminal.
+std::string LogQuote(std::string_view text, size_t maxBytes = 64);
 
 }  // namespace engine

@@ -154,6 +154,16 @@ PrefBatch PrefsStore::TakeBatch(uint64_t frame) {
 
 void PrefsStore::EndFrame(uint64_t frame) {
     lastFrame_ = frame;
+    // What was played before the saved progress could be read was built on
+    // an empty store; it gives way to the progress itself.
+    PrefMap loaded;
+    if (backend_->TakeLateLoad(loaded)) {
+        map_ = std::move(loaded);
+        dirty_.clear();
+        dirtySet_.clear();
+        eraseAll_ = false;
+        return;
+    }
     if (!eraseAll_ && dirty_.empty()) return;
     backend_->Commit(TakeBatch(frame));
 }

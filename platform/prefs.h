@@ -3,6 +3,7 @@
 // Reads and writes hit an in-memory map on the main thread; the changes of a
 // frame are handed to the backend at the end of that frame and made durable
 // off the main thread, one whole frame at a time.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -46,20 +47,44 @@ struct PrefBatch {
 class PrefsBackend {
 public:
     virtual ~PrefsBackend() = default;
+    // What the store holds now; may be called again (a restarted game).
     virtual PrefMap Load() = 0;
     virtual void Commit(PrefBatch batch) = 0;
     virtual void Flush() = 0;
     // The frame of the newest batch known to be durable (0 = none yet).
     virtual uint64_t CommittedFrame() const = 0;
+    // At each frame's end, before that frame's Commit. A store that could not
+    // be read at the start and has been read since hands its contents over
+    // once: fills `loaded` and returns true, and the store plays on from them.
+    virtual bool TakeLateLoad(PrefMap& loaded) {
+        (void)loaded;
+        return false;
+    }
 };
 
 // For tests: a backend in memory. Hand it a shared map to "reopen" later.
 std::unique_ptr<PrefsBackend> MakeMemoryPrefsBackend(std::shared_ptr<PrefMap> durable = nullptr);
 
+struct SqliteStoreTimings {
+    // How long the start waits for a store that another process holds so
+    // tightly that it cannot even be read.
+    std::chrono::milliseconds startWait{3000};
+    // How often a store that cannot be written is opened again to try.
+    std::chrono::milliseconds retryEvery{2000};
+};
+
 // SQLite in WAL mode, file "prefs.sqlite" in `dataDir` (created if missing).
-// A file that cannot be opened or is corrupt is moved aside with a timestamp,
-// a warning is logged, and the store starts empty.
-std::unique_ptr<PrefsBackend> OpenSqlitePrefsBackend(const std::filesystem::path& dataDir);
+// Only real damage (not a database, a failed integrity check, a layout we
+// cannot read or write safely) moves the file aside, with a timestamp and one
+// warning; settings a sound file still gives through a layout we cannot write
+// (a view, say) are carried over into the fresh one. A store that
+// is healthy but cannot be written (full disk, read-only folder, locked by
+// another process, I/O errors) stays where it is: its contents are loaded
+// read-only, one warning says progress is not being saved and why, and it is
+// opened again in the background until the whole state can be saved. One that
+// cannot even be read is handed over through TakeLateLoad once it can.
+std::unique_ptr<PrefsBackend> OpenSqlitePrefsBackend(const std::filesystem::path& dataDir,
+                                                     SqliteStoreTimings timings = {});
 
 // The store itself. One is current at a time (the engine's); PlayerPrefs talks to it.
 class PrefsStore {
@@ -78,7 +103,8 @@ public:
     void SetString(std::string_view key, std::string_view v);
     void DeleteAll();
 
-    // End of frame: hand this frame's changes (if any) to the backend.
+    // End of frame: take over a late-read store, then hand this frame's
+    // changes (if any) to the backend.
     void EndFrame(uint64_t frame);
     // Hand over pending changes and wait until they are durable.
     void Flush();

@@ -1,6 +1,14 @@
 // The SQLite backend. The main thread only queues batches; one worker thread
 // owns the writes and makes each round of queued frames durable in a single
 // transaction, so a crash leaves the state of one whole frame on disk.
+//
+// A store is in one of three modes. Writable: the usual. NotWritable: its
+// contents were read but it cannot be written (full disk, read-only folder,
+// another process holding it); the worker keeps the whole in-memory state in
+// `carry_` and reopens the file now and then, and the first commit that gets
+// through writes all of it. Unread: it exists but could not even be read; the
+// session plays without it, nothing is written over it, and once the worker
+// can read it the main thread takes its contents over (TakeLateLoad).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -22,11 +30,13 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* kFileName = "prefs.sqlite";
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
-// Nothing else should hold the file; this only rides out a brief lock.
+constexpr const char* kSelectAll = "SELECT key, kind, value FROM prefs";
+// Rides out a brief lock; a longer one is waited for off the main thread.
 constexpr int kBusyTimeoutMs = 1000;
 
 // The kind column on disk. Fixed numbers: they outlive any enum reordering.
@@ -58,16 +68,23 @@ bool Exec(sqlite3* db, const char* sql, std::string& err) {
     return false;
 }
 
-// A busy or locked file is in use, not broken: it must not be moved aside.
-bool IsTransient(int rc) {
+bool IsBusy(int rc) {
     rc &= 0xff;
-    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_NOMEM;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 
 // For looping over rows straight after a prepare that may have failed.
 int FirstStep(int prepareRc, sqlite3_stmt* s) { return prepareRc == SQLITE_OK ? sqlite3_step(s) : prepareRc; }
 
 enum class Opened { Ok, Damaged, Unavailable };
+
+// Only what says the file itself is broken counts as damage. Everything else
+// (I/O errors, a full disk, no permission, a lock, no memory) is about the
+// machine, and a file moved aside for it would be a player's progress lost.
+Opened Verdict(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB ? Opened::Damaged : Opened::Unavailable;
+}
 
 bool SameText(const unsigned char* a, std::string_view b) {
     if (!a) return b.empty();
@@ -76,58 +93,148 @@ bool SameText(const unsigned char* a, std::string_view b) {
                       [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
+// SQLite's column affinity from a declared type, by its documented rules.
+enum class Affinity { Integer, Text, Blob, Real, Numeric };
+Affinity AffinityOf(const unsigned char* declared) {
+    std::string t;
+    for (const unsigned char* p = declared; p && *p; ++p) t += static_cast<char>(std::toupper(*p));
+    auto has = [&](const char* part) { return t.find(part) != std::string::npos; };
+    if (has("INT")) return Affinity::Integer;
+    if (has("CHAR") || has("CLOB") || has("TEXT")) return Affinity::Text;
+    if (t.empty() || has("BLOB")) return Affinity::Blob;
+    if (has("REAL") || has("FLOA") || has("DOUB")) return Affinity::Real;
+    return Affinity::Numeric;
+}
+
+// Reads every setting the prefs table (or whatever stands in its place)
+// gives. Returns the last step's code: SQLITE_DONE when all was read.
+int ReadRows(sqlite3* db, PrefMap& out, size_t& skipped) {
+    Stmt q;
+    int rc = sqlite3_prepare_v2(db, kSelectAll, -1, &q.s, nullptr);
+    for (rc = FirstStep(rc, q.s); rc == SQLITE_ROW; rc = sqlite3_step(q.s)) {
+        auto text = [&](int col) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(q.s, col));
+            return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(q.s, col)));
+        };
+        const int type = sqlite3_column_type(q.s, 2);
+        PrefValue v;
+        switch (sqlite3_column_int(q.s, 1)) {
+            case kDiskInt: {
+                sqlite3_int64 i = sqlite3_column_int64(q.s, 2);
+                if (type != SQLITE_INTEGER || i < INT32_MIN || i > INT32_MAX) { ++skipped; continue; }
+                v = PrefValue::Int(static_cast<int32_t>(i));
+                break;
+            }
+            case kDiskFloat:
+                // SQLite stores a NaN as NULL; its payload is not kept.
+                if (type == SQLITE_NULL) v = PrefValue::Float(std::numeric_limits<float>::quiet_NaN());
+                else if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
+                    v = PrefValue::Float(static_cast<float>(sqlite3_column_double(q.s, 2)));
+                else { ++skipped; continue; }
+                break;
+            case kDiskText:
+                if (type != SQLITE_TEXT) { ++skipped; continue; }
+                v = PrefValue::Text(text(2));
+                break;
+            default: ++skipped; continue;
+        }
+        out.insert_or_assign(text(0), std::move(v));
+    }
+    return rc;
+}
+
+// Whether the prefs table can hold our writes and give them back unchanged:
+// a text primary key "key", a "kind" and an untyped "value", in any order,
+// beside columns that an insert of those three may leave empty. `rc` is the
+// last step's code.
+bool WritableLayout(sqlite3* db, std::string& why, int& rc) {
+    Stmt info;
+    rc = sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &info.s, nullptr);
+    bool key = false, keyOk = false, kind = false, value = false, valueOk = false, othersOk = true;
+    int primary = 0;
+    for (rc = FirstStep(rc, info.s); rc == SQLITE_ROW; rc = sqlite3_step(info.s)) {
+        const unsigned char* name = sqlite3_column_text(info.s, 1);
+        const Affinity type = AffinityOf(sqlite3_column_text(info.s, 2));
+        const bool notNull = sqlite3_column_int(info.s, 3) != 0;
+        const bool hasDefault = sqlite3_column_type(info.s, 4) != SQLITE_NULL;
+        const bool pk = sqlite3_column_int(info.s, 5) != 0;
+        primary += pk;
+        if (SameText(name, "key")) {
+            key = true;
+            keyOk = pk && type == Affinity::Text;
+        } else if (SameText(name, "kind")) {
+            kind = true;
+        } else if (SameText(name, "value")) {
+            // Any affinity but none would turn stored numbers into text or back.
+            value = true;
+            valueOk = type == Affinity::Blob;
+        } else if (pk || (notNull && !hasDefault)) {
+            othersOk = false;
+        }
+    }
+    if (rc != SQLITE_DONE) return false;
+    if (!key || !kind || !value) why = "a key, kind or value column is missing";
+    else if (!keyOk) why = "the key column is not a text primary key";
+    else if (primary > 1) why = "the primary key spans columns";
+    else if (!valueOk) why = "the value column has a type";
+    else if (!othersOk) why = "another column needs a value";
+    else return true;
+    return false;
+}
+
 // Read-only look at what is in the file, so a foreign file is left untouched
-// until it has been moved aside. Sets `empty` when there is no table at all.
-Opened CheckSchema(sqlite3* db, bool& empty, std::string& why) {
+// until it has been moved aside. Sets `empty` when there is nothing at all,
+// and `readable` when a damaged layout still gives its settings.
+Opened CheckSchema(sqlite3* db, bool& empty, bool& readable, std::string& why) {
     Stmt q;
     // SQLite's own tables (sqlite_stat1 after an ANALYZE, say) are not foreign.
-    constexpr const char* kTables =
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
-    int rc = sqlite3_prepare_v2(db, kTables, -1, &q.s, nullptr);
-    bool hasPrefs = false, hasOther = false;
+    constexpr const char* kObjects =
+        "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') "
+        "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+    int rc = sqlite3_prepare_v2(db, kObjects, -1, &q.s, nullptr);
+    bool table = false, view = false, other = false;
     for (rc = FirstStep(rc, q.s); rc == SQLITE_ROW; rc = sqlite3_step(q.s)) {
-        if (SameText(sqlite3_column_text(q.s, 0), "prefs")) hasPrefs = true;
-        else hasOther = true;
+        const bool isPrefs = SameText(sqlite3_column_text(q.s, 1), "prefs");
+        const bool isView = SameText(sqlite3_column_text(q.s, 0), "view");
+        table = table || (isPrefs && !isView);
+        view = view || (isPrefs && isView);
+        other = other || !isPrefs;
     }
     if (rc != SQLITE_DONE) {
         why = ErrorOf(db, "reading the schema");
-        return IsTransient(rc) ? Opened::Unavailable : Opened::Damaged;
+        return Verdict(rc);
     }
-    empty = !hasPrefs && !hasOther;
+    empty = !table && !view && !other;
     if (empty) return Opened::Ok;
-    if (!hasPrefs || hasOther) {
-        why = "unexpected tables";
+    // Tables of someone else's beside ours are left alone; a file with only
+    // theirs is not a store of ours.
+    if (!table && !view) {
+        why = "no settings table";
         return Opened::Damaged;
     }
-
-    struct Column { std::string_view name, type; bool key; };
-    constexpr Column kColumns[] = {{"key", "TEXT", true}, {"kind", "INTEGER", false}, {"value", "", false}};
-    Stmt info;
-    rc = sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &info.s, nullptr);
-    size_t n = 0;
-    bool match = true;
-    for (rc = FirstStep(rc, info.s); rc == SQLITE_ROW; rc = sqlite3_step(info.s)) {
-        if (n >= std::size(kColumns)) { match = false; break; }
-        const Column& c = kColumns[n++];
-        match = match && SameText(sqlite3_column_text(info.s, 1), c.name) &&
-                SameText(sqlite3_column_text(info.s, 2), c.type) &&
-                (sqlite3_column_int(info.s, 5) == 1) == c.key;
+    if (table) {
+        std::string layout;
+        if (WritableLayout(db, layout, rc)) return Opened::Ok;
+        if (rc != SQLITE_DONE) {
+            why = ErrorOf(db, "reading the table layout");
+            return Verdict(rc);
+        }
+        why = "unexpected table layout: " + layout;
+    } else {
+        why = "the settings table is a view, which cannot be written";
     }
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        why = ErrorOf(db, "reading the table layout");
-        return IsTransient(rc) ? Opened::Unavailable : Opened::Damaged;
-    }
-    if (!match || n != std::size(kColumns)) {
-        why = "unexpected table layout";
-        return Opened::Damaged;
-    }
-    return Opened::Ok;
+    PrefMap probe;
+    size_t skipped = 0;
+    readable = ReadRows(db, probe, skipped) == SQLITE_DONE;
+    return Opened::Damaged;
 }
 
-// Opens the file and makes sure it is a sound settings database. On anything
-// but Ok the connection is closed again and `why` says what was wrong.
-Opened OpenChecked(const fs::path& file, sqlite3*& out, std::string& why) {
+// Opens the file for writing and makes sure it is a sound settings database.
+// On anything but Ok the connection is closed again and `why` says what was
+// wrong; `readable` tells a damaged file that still gives its settings.
+Opened OpenChecked(const fs::path& file, sqlite3*& out, std::string& why, bool& readable) {
     out = nullptr;
+    readable = false;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -138,33 +245,34 @@ Opened OpenChecked(const fs::path& file, sqlite3*& out, std::string& why) {
         sqlite3_close_v2(db);
         return how;
     };
-    if (rc != SQLITE_OK) return fail(IsTransient(rc) ? Opened::Unavailable : Opened::Damaged, ErrorOf(db, "opening"));
+    if (rc != SQLITE_OK) return fail(Verdict(rc), ErrorOf(db, "opening"));
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // SQLite quietly opens a file it may not write read-only.
+    if (sqlite3_db_readonly(db, "main") == 1) return fail(Opened::Unavailable, "the file cannot be opened for writing");
 
     {
         Stmt q;
         rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &q.s, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(q.s);
-        if (rc != SQLITE_ROW)
-            return fail(IsTransient(rc) ? Opened::Unavailable : Opened::Damaged, ErrorOf(db, "checking"));
+        if (rc != SQLITE_ROW) return fail(Verdict(rc), ErrorOf(db, "checking"));
         if (!SameText(sqlite3_column_text(q.s, 0), "ok")) {
             const unsigned char* t = sqlite3_column_text(q.s, 0);
-            return fail(Opened::Damaged, std::string("check failed: ") + (t ? reinterpret_cast<const char*>(t) : ""));
+            // The report lists every fault it found, one per line: its start will do.
+            return fail(Opened::Damaged, "check failed: " + LogQuote(t ? reinterpret_cast<const char*>(t) : "", 80));
         }
     }
 
     bool empty = false;
     std::string err;
-    Opened schema = CheckSchema(db, empty, err);
+    Opened schema = CheckSchema(db, empty, readable, err);
     if (schema != Opened::Ok) return fail(schema, err);
 
     {
         Stmt q;
         rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &q.s, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(q.s);
-        if (rc != SQLITE_ROW)
-            return fail(IsTransient(rc) ? Opened::Unavailable : Opened::Damaged, ErrorOf(db, "setting WAL mode"));
+        if (rc != SQLITE_ROW) return fail(Verdict(rc), ErrorOf(db, "setting WAL mode"));
         // Some file systems cannot do WAL; the store still works, just slower.
         if (!SameText(sqlite3_column_text(q.s, 0), "wal")) Warn("WAL journal mode not available for " + file.string());
     }
@@ -172,6 +280,65 @@ Opened OpenChecked(const fs::path& file, sqlite3*& out, std::string& why) {
     if (empty && !Exec(db, kCreateTable, err)) return fail(Opened::Unavailable, err);
     out = db;
     return Opened::Ok;
+}
+
+enum class Read { Loaded, Busy, Failed };
+
+bool HasLog(const fs::path& file) {
+    fs::path wal = file;
+    wal += "-wal";
+    std::error_code ec;
+    const auto size = fs::file_size(wal, ec);
+    return !ec && size > 0;
+}
+
+// A file name as a URI SQLite reads back as the same path, whatever the
+// folder is called ('?', '#' and '%' would otherwise change what it opens).
+std::string FileUri(const fs::path& file, const char* query) {
+    const std::string path = fs::absolute(file).string();
+    std::string uri = "file:";
+    constexpr const char* kHex = "0123456789ABCDEF";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Reads the settings without writing anything. A WAL store is read through
+// SQLite's shared index beside it, which a full disk or a read-only folder
+// may not be able to hold; with no log to replay, the file alone holds
+// everything, and is then read as it lies, without locks or index.
+Read ReadOnly(const fs::path& file, PrefMap& out, size_t& skipped, std::string& why) {
+    for (bool asItLies : {false, true}) {
+        if (asItLies && HasLog(file)) break;
+        const std::string name = asItLies ? FileUri(file, "immutable=1") : file.string();
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(name.c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (asItLies ? SQLITE_OPEN_URI : 0), nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, 100);
+        }
+        PrefMap rows;
+        size_t skip = 0;
+        if (rc == SQLITE_OK) rc = ReadRows(db, rows, skip);
+        if (rc != SQLITE_DONE && !asItLies) why = ErrorOf(db, "reading");
+        sqlite3_close_v2(db);
+        // A log that appeared meanwhile may hold newer frames than were read.
+        if (rc == SQLITE_DONE && !(asItLies && HasLog(file))) {
+            out = std::move(rows);
+            skipped = skip;
+            return Read::Loaded;
+        }
+        if (IsBusy(rc)) return Read::Busy;
+    }
+    return Read::Failed;
 }
 
 std::string Stamp() {
@@ -236,34 +403,33 @@ struct Pending {
         }
         for (auto& [k, v] : b.writes) writes.insert_or_assign(std::move(k), std::move(v));
     }
+
+    // Everything the store holds, to replace whatever is on disk.
+    static Pending Whole(const PrefMap& state) {
+        Pending p;
+        p.any = p.eraseAll = true;
+        p.writes = state;
+        return p;
+    }
 };
+
+enum class Mode { Writable, NotWritable, Unread };
 
 class SqliteBackend final : public PrefsBackend {
 public:
-    explicit SqliteBackend(const fs::path& dir) {
+    SqliteBackend(const fs::path& dir, SqliteStoreTimings timings) : file_(dir / kFileName), timings_(timings) {
         std::error_code ec;
         fs::create_directories(dir, ec);
-        if (ec) Warn("could not create " + dir.string() + ": " + ec.message());
-        const fs::path file = dir / kFileName;
-
-        std::string why;
-        Opened st = OpenChecked(file, db_, why);
-        if (st == Opened::Damaged && Exists(file)) {
-            std::string moveWhy;
-            if (auto moved = MoveAside(file, moveWhy)) {
-                Warn(file.string() + " was unusable (" + why + "); moved it to " + moved->string() +
-                     " and started empty");
-                st = OpenChecked(file, db_, why);
-            } else {
-                why += "; " + moveWhy;
-            }
+        std::string why = ec ? "could not create " + dir.string() + ": " + ec.message() : std::string();
+        Start(why);
+        waiting_ = mode_ != Mode::Writable || carry_.any;
+        if (mode_ != Mode::Writable) {
+            std::string line = "progress is not being saved: " + file_.string() + ": " + why;
+            if (mode_ == Mode::Unread) line += "; it cannot be read either, so this session starts without it";
+            Warn(line + "; trying again in the background");
+            discard_ = mode_ == Mode::Unread;
         }
-        if (st == Opened::Ok && !Prepare(why)) st = Opened::Unavailable;
-        if (st != Opened::Ok) {
-            Warn("settings will not be saved this session: " + file.string() + ": " + why);
-            Close();
-            return;
-        }
+        if (skipped_) Warn("skipped " + std::to_string(skipped_) + " unreadable settings");
         try {
             worker_ = std::thread([this] { Run(); });
         } catch (const std::system_error& e) {
@@ -273,69 +439,40 @@ public:
     }
 
     ~SqliteBackend() override {
+        Flush();
         if (worker_.joinable()) {
-            Flush();
             {
                 std::lock_guard lk(m_);
                 stop_ = true;
             }
             wake_.notify_all();
             worker_.join();
-        } else if (db_) {
-            Flush();
         }
-        if (unsaved_) Warn("some settings could not be saved");
+        LogNotes();
+        if (unsavedChanges_) Warn("some settings could not be saved");
         Close();
     }
 
+    // What a store opened now would hold: the file, and whatever is still
+    // waiting to reach it. Callable again later (a restarted game reloads).
     PrefMap Load() override {
-        PrefMap out;
-        if (!db_) return out;
         Flush();
-        std::lock_guard db(dbMutex_);
-        Stmt q;
-        int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &q.s, nullptr);
+        std::lock_guard round(round_);
+        PrefMap out;
         size_t skipped = 0;
-        for (rc = FirstStep(rc, q.s); rc == SQLITE_ROW; rc = sqlite3_step(q.s)) {
-            auto text = [&](int col) {
-                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(q.s, col));
-                return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(q.s, col)));
-            };
-            const int type = sqlite3_column_type(q.s, 2);
-            PrefValue v;
-            switch (sqlite3_column_int(q.s, 1)) {
-                case kDiskInt: {
-                    sqlite3_int64 i = sqlite3_column_int64(q.s, 2);
-                    if (type != SQLITE_INTEGER || i < INT32_MIN || i > INT32_MAX) { ++skipped; continue; }
-                    v = PrefValue::Int(static_cast<int32_t>(i));
-                    break;
-                }
-                case kDiskFloat:
-                    // SQLite stores a NaN as NULL; its payload is not kept.
-                    if (type == SQLITE_NULL) v = PrefValue::Float(std::numeric_limits<float>::quiet_NaN());
-                    else if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
-                        v = PrefValue::Float(static_cast<float>(sqlite3_column_double(q.s, 2)));
-                    else { ++skipped; continue; }
-                    break;
-                case kDiskText:
-                    if (type != SQLITE_TEXT) { ++skipped; continue; }
-                    v = PrefValue::Text(text(2));
-                    break;
-                default: ++skipped; continue;
-            }
-            out.insert_or_assign(text(0), std::move(v));
-        }
-        if (rc != SQLITE_DONE) Warn(ErrorOf(db_, "reading the settings"));
-        if (skipped) Warn("skipped " + std::to_string(skipped) + " unreadable settings");
+        if (mode_ != Mode::Writable || !db_ || ReadRows(db_, out, skipped) != SQLITE_DONE) out = initial_;
+        if (carry_.eraseAll) out.clear();
+        for (const auto& [k, v] : carry_.writes) out.insert_or_assign(k, v);
         return out;
     }
 
     void Commit(PrefBatch batch) override {
-        if (!db_) return;
+        // Built on an empty stand-in for a store not read yet: never written over it.
+        if (discard_) return LogNotes();
         if (!worker_.joinable()) {
             std::vector<PrefBatch> one;
             one.push_back(std::move(batch));
-            Finish(Drain(one));
+            Finish(Round(one, false));
         } else {
             {
                 std::lock_guard lk(m_);
@@ -343,47 +480,151 @@ public:
             }
             wake_.notify_one();
         }
-        LogErrors();
+        LogNotes();
     }
 
     void Flush() override {
-        if (!db_) return;
         if (!worker_.joinable()) {
             std::vector<PrefBatch> none;
-            if (unsaved_) Finish(Drain(none));
+            if (waiting_) Finish(Round(none, true));
         } else {
             std::unique_lock lk(m_);
-            // Give changes an earlier round could not save one more try.
-            if (unsaved_ && queue_.empty() && !busy_) {
+            // Give what an earlier round could not save one more try now.
+            if (waiting_ && queue_.empty() && !busy_) {
                 retry_ = true;
                 wake_.notify_one();
             }
             idle_.wait(lk, [&] { return queue_.empty() && !busy_ && !retry_; });
         }
-        LogErrors();
+        LogNotes();
     }
 
     uint64_t CommittedFrame() const override { return committed_.load(std::memory_order_acquire); }
 
+    bool TakeLateLoad(PrefMap& loaded) override {
+        if (hasNotes_.load(std::memory_order_acquire)) LogNotes();
+        if (!lateReady_.load(std::memory_order_acquire)) return false;
+        {
+            std::lock_guard lk(m_);
+            loaded = std::move(*late_);
+            late_.reset();
+            lateReady_.store(false, std::memory_order_relaxed);
+        }
+        discard_ = false;
+        Warn(file_.string() + " can be read now: playing on from the progress it holds; changes made before are dropped");
+        return true;
+    }
+
 private:
+    const fs::path file_;
+    const SqliteStoreTimings timings_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* put_ = nullptr;
     sqlite3_stmt* clear_ = nullptr;
-    std::mutex dbMutex_;  // the connection: the worker while writing, Load otherwise
     std::atomic<uint64_t> committed_{0};
+
+    // The main thread's.
+    PrefMap initial_;
+    size_t skipped_ = 0;
+    bool discard_ = false;
 
     std::mutex m_;
     std::condition_variable wake_, idle_;
     std::vector<PrefBatch> queue_;
     bool busy_ = false, retry_ = false, stop_ = false;
-    bool unsaved_ = false;             // the last round failed; its changes wait in carry_
-    std::vector<std::string> errors_;  // for the main thread to log: the log is not thread-safe
-    std::atomic<bool> hasErrors_{false};
+    bool waiting_ = false;         // something is not durable yet: retry on a timer
+    bool unsavedChanges_ = false;  // changes of this session among it
+    std::vector<std::pair<LogLevel, std::string>> notes_;  // for the main thread: the log is not thread-safe
+    std::atomic<bool> hasNotes_{false};
+    std::optional<PrefMap> late_;  // an Unread store's contents, for the main thread
+    std::atomic<bool> lateReady_{false};
     std::thread worker_;
 
-    // Only the thread that writes touches these.
+    // Only the thread that writes touches these (after the constructor), in
+    // a round or under round_.
+    std::mutex round_;
+    Mode mode_ = Mode::Writable;
     Pending carry_;
     std::string lastError_;
+    Clock::time_point lastOpen_{};
+    bool failing_ = false;
+
+    // Opens the store at start: see the modes at the top of this file.
+    void Start(std::string& why) {
+        if (Exists(file_) && !fs::is_regular_file(file_)) return Damaged("not a file", false, why);
+        const auto deadline = Clock::now() + timings_.startWait;
+        for (;;) {
+            bool readable = false;
+            std::string err;
+            const Opened st = OpenChecked(file_, db_, err, readable);
+            if (st == Opened::Ok && Prepare(err)) {
+                ReadRows(db_, initial_, skipped_);
+                mode_ = Mode::Writable;
+                return;
+            }
+            if (st == Opened::Damaged) return Damaged(err, readable, why);
+            Close();
+            why = why.empty() ? err : why + "; " + err;
+            lastOpen_ = Clock::now();
+            if (!Exists(file_)) {
+                mode_ = Mode::NotWritable;  // nothing saved yet: an empty store is the whole truth
+                return;
+            }
+            std::string readWhy;
+            const Read r = ReadOnly(file_, initial_, skipped_, readWhy);
+            if (r == Read::Loaded) {
+                carry_ = Pending::Whole(initial_);
+                mode_ = Mode::NotWritable;
+                return;
+            }
+            if (r == Read::Busy && Clock::now() < deadline) {
+                why.clear();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            mode_ = Mode::Unread;
+            return;
+        }
+    }
+
+    // Moves a damaged file aside and starts a fresh one, with what could
+    // still be read of the old one.
+    void Damaged(const std::string& what, bool readable, std::string& why) {
+        PrefMap salvage;
+        size_t skipped = 0;
+        if (readable) {
+            std::string ignored;
+            if (ReadOnly(file_, salvage, skipped, ignored) != Read::Loaded) salvage.clear();
+        }
+        std::string moveWhy;
+        const auto moved = MoveAside(file_, moveWhy);
+        if (!moved) {
+            // Where a file cannot be renamed, nothing can be written either:
+            // play on what it gave; the next start moves it.
+            why = what + "; " + moveWhy;
+            initial_ = std::move(salvage);
+            lastOpen_ = Clock::now();
+            mode_ = Mode::NotWritable;
+            return;
+        }
+        Warn(file_.string() + " was unusable (" + what + "); moved it to " + moved->string() +
+             (salvage.empty() ? " and started empty" : " and carried over the " + std::to_string(salvage.size()) +
+                                                           " settings it still gave"));
+        bool ignored = false;
+        std::string err;
+        const Opened st = OpenChecked(file_, db_, err, ignored);
+        initial_ = std::move(salvage);
+        if (!initial_.empty()) carry_ = Pending::Whole(initial_);
+        if (st == Opened::Ok && Prepare(err)) {
+            mode_ = Mode::Writable;
+            return;
+        }
+        Close();
+        why = err;
+        lastOpen_ = Clock::now();
+        carry_ = Pending::Whole(initial_);
+        mode_ = Mode::NotWritable;
+    }
 
     bool Prepare(std::string& why) {
         if (sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1,
@@ -407,73 +648,130 @@ private:
     void Run() {
         std::unique_lock lk(m_);
         for (;;) {
-            wake_.wait(lk, [&] { return stop_ || retry_ || !queue_.empty(); });
-            if (queue_.empty() && !retry_) break;  // stopping
+            auto ready = [&] { return stop_ || retry_ || !queue_.empty(); };
+            // Something not durable yet: try again on a timer, with or without news.
+            bool timedOut = false;
+            if (waiting_) timedOut = !wake_.wait_for(lk, timings_.retryEvery, ready);
+            else wake_.wait(lk, ready);
+            if (stop_ && queue_.empty() && !retry_) break;
             std::vector<PrefBatch> taken;
             taken.swap(queue_);
+            const bool force = retry_ || timedOut;
             retry_ = false;
             busy_ = true;
             lk.unlock();
             std::optional<std::string> err;
+            bool waiting;
             try {
-                err = Drain(taken);
+                waiting = Round(taken, force);
             } catch (const std::exception& e) {
                 // Out of memory, most likely; an escape would end the game.
-                err = e.what();
+                Note(LogLevel::Warning, std::string("progress is not being saved: ") + e.what());
+                waiting = true;
             }
             lk.lock();
-            Record(err);
+            waiting_ = waiting;
             busy_ = false;
             idle_.notify_all();
         }
     }
 
-    // Folds `taken` into whatever is still unsaved and writes it all in one
-    // transaction. Returns the error, if any.
-    std::optional<std::string> Drain(std::vector<PrefBatch>& taken) {
-        for (PrefBatch& b : taken) carry_.Add(b);
-        if (!carry_.any) return std::nullopt;
-        std::string err;
-        bool ok;
+    void Finish(bool waiting) {
+        std::lock_guard lk(m_);
+        waiting_ = waiting;
+    }
+
+    // Worker side; takes m_.
+    void Note(LogLevel level, std::string text) {
+        std::lock_guard lk(m_);
+        if (notes_.size() < 32) notes_.emplace_back(level, "prefs: " + std::move(text));
+        hasNotes_.store(true, std::memory_order_release);
+    }
+
+    void LogNotes() {
+        if (!hasNotes_.load(std::memory_order_acquire)) return;
+        std::vector<std::pair<LogLevel, std::string>> notes;
         {
-            std::lock_guard db(dbMutex_);
-            ok = Write(carry_, err);
+            std::lock_guard lk(m_);
+            notes.swap(notes_);
+            hasNotes_.store(false, std::memory_order_relaxed);
         }
-        if (!ok) {
-            if (err == lastError_) return std::string();  // already reported
+        for (const auto& [level, text] : notes) Debug::Write(level, text);
+    }
+
+    // One round of the writer: folds `taken` into what is still unsaved and
+    // writes it all in one transaction when the store allows. Returns true
+    // while something is left to save (or a store to read).
+    bool Round(std::vector<PrefBatch>& taken, bool force) {
+        std::lock_guard round(round_);
+        const bool due = force || Clock::now() - lastOpen_ >= timings_.retryEvery;
+        if (mode_ == Mode::Unread) {
+            if (due) ReadLate();
+            if (mode_ == Mode::Unread) return true;
+        }
+        for (PrefBatch& b : taken) carry_.Add(b);
+        if (!taken.empty()) SetUnsavedChanges(true);
+        if (mode_ == Mode::NotWritable && due) Reopen();
+        if (mode_ != Mode::Writable) return true;
+        if (!carry_.any) return false;
+        std::string err;
+        if (!Write(carry_, err)) {
+            // Said once; the next change or the timer tries again.
+            if (err != lastError_)
+                Note(LogLevel::Warning, "progress is not being saved: " + err + "; trying again in the background");
             lastError_ = err;
-            return err;
+            failing_ = true;
+            return true;
         }
         uint64_t prev = committed_.load(std::memory_order_relaxed);
         if (carry_.frame > prev) committed_.store(carry_.frame, std::memory_order_release);
         carry_ = Pending{};
         lastError_.clear();
-        return std::nullopt;
+        SetUnsavedChanges(false);
+        if (failing_) Note(LogLevel::Info, "progress is being saved again");
+        failing_ = false;
+        return false;
     }
 
-    // Under m_ (or on the only thread there is).
-    void Record(const std::optional<std::string>& err) {
-        unsaved_ = err.has_value();
-        if (err && !err->empty() && errors_.size() < 32) {
-            errors_.push_back(*err);
-            hasErrors_.store(true, std::memory_order_release);
-        }
-    }
-
-    void Finish(const std::optional<std::string>& err) {
+    void SetUnsavedChanges(bool on) {
         std::lock_guard lk(m_);
-        Record(err);
+        unsavedChanges_ = on;
     }
 
-    void LogErrors() {
-        if (!hasErrors_.load(std::memory_order_acquire)) return;
-        std::vector<std::string> errs;
-        {
-            std::lock_guard lk(m_);
-            errs.swap(errors_);
-            hasErrors_.store(false, std::memory_order_relaxed);
+    // NotWritable: the whole state waits in carry_; open for writing again.
+    void Reopen() {
+        lastOpen_ = Clock::now();
+        bool readable = false;
+        std::string err;
+        // Never moves anything aside here: the start already judged the file.
+        if (OpenChecked(file_, db_, err, readable) == Opened::Ok && Prepare(err)) {
+            mode_ = Mode::Writable;
+            failing_ = true;  // say so once the whole state is written
+            return;
         }
-        for (const std::string& e : errs) Warn("saving failed, will retry with the next change: " + e);
+        Close();
+    }
+
+    // Unread: read the store for the main thread to take over.
+    void ReadLate() {
+        lastOpen_ = Clock::now();
+        PrefMap state;
+        size_t skipped = 0;
+        bool readable = false;
+        std::string err;
+        if (OpenChecked(file_, db_, err, readable) == Opened::Ok && Prepare(err) &&
+            ReadRows(db_, state, skipped) == SQLITE_DONE) {
+            mode_ = Mode::Writable;
+        } else {
+            Close();
+            if (ReadOnly(file_, state, skipped, err) != Read::Loaded) return;
+            carry_ = Pending::Whole(state);
+            mode_ = Mode::NotWritable;
+        }
+        if (skipped) Note(LogLevel::Warning, "skipped " + std::to_string(skipped) + " unreadable settings");
+        std::lock_guard lk(m_);
+        late_ = std::move(state);
+        lateReady_.store(true, std::memory_order_release);
     }
 
     bool Step(sqlite3_stmt* s, std::string& err, const char* what) {
@@ -523,9 +821,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PrefsBackend> OpenSqlitePrefsBackend(const std::filesystem::path& dataDir) {
+std::unique_ptr<PrefsBackend> OpenSqlitePrefsBackend(const std::filesystem::path& dataDir, SqliteStoreTimings timings) {
     try {
-        return std::make_unique<SqliteBackend>(dataDir);
+        return std::make_unique<SqliteBackend>(dataDir, timings);
     } catch (const std::exception& e) {
         // Out of memory or the like: keep the game running on memory alone.
         Debug::LogWarning(std::string("prefs: settings will not be saved this session: ") + e.what());

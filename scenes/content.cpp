@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "menus/BusSelection.h"
+#include "scenes/content_check.h"
 #include "scenes/world_build.h"
 
 namespace scenes {
@@ -37,7 +38,7 @@ bool ReadJson(const std::filesystem::path& file, json& out, std::string& error) 
         error = file.string() + " is not valid JSON";
         return false;
     }
-    return true;
+    return CheckContentFile(file, out, error);
 }
 
 Pose ReadPose(const json& j) {
@@ -165,7 +166,7 @@ bool LoadContent(const std::filesystem::path& dir, Content& out, std::string& er
         if (!ReadJson(dir / current, j, error)) return false;
         if (!ReadAdsContent(j, c.ads, error)) return false;
     } catch (const json::exception& e) {
-        error = (dir / current).string() + ": " + e.what();
+        error = ContentErrorLine((dir / current).string(), e.what());
         return false;
     }
     // Every index saved progress can name must exist in the scenes.

@@ -1,8 +1,12 @@
 #include "scenes/ui_layout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "platform/log.h"
 
 namespace scenes {
 
@@ -45,8 +49,10 @@ namespace {
 bool ReadNumbers(const ordered_json& j, size_t n, float* out) {
     if (!j.is_array() || j.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
+        // Screen fractions and steps: anything beyond this (or not finite) is a typo
+        // that would not even fit a float.
+        if (!j[i].is_number() || !(std::fabs(j[i].get<double>()) <= 1000)) return false;
+        out[i] = static_cast<float>(j[i].get<double>());
     }
     return true;
 }
@@ -68,10 +74,11 @@ std::string ReadEntry(const ordered_json& j, UiEntry& e) {
             if (!ReadNumbers(v, 2, s)) return "step must be two numbers [dx, dy]";
             e.step = {s[0], s[1]};
         } else if (field == "columns") {
-            if (!v.is_number_integer() || v.get<int>() < 1) return "columns must be a whole number from 1";
+            if (!v.is_number_integer() || v.get<int64_t>() < 1 || v.get<int64_t>() > 100)
+                return "columns must be a whole number from 1 to 100";
             e.columns = v.get<int>();
         } else {
-            return "unknown field \"" + field + "\"";
+            return "unknown field " + engine::LogQuote(field);
         }
     }
     if (e.caption && e.text) return "has both a caption and a text";
@@ -101,7 +108,7 @@ bool UiLayout::Load(const std::filesystem::path& file, std::string& error) {
         else
             problem = ReadEntry(v, e);
         if (!problem.empty()) {
-            error = file.string() + ": \"" + key + "\" " + problem;
+            error = file.string() + ": " + engine::LogQuote(key) + " " + problem;
             return false;
         }
         const size_t index = out.entries_.size();

@@ -80,8 +80,9 @@ void RemoteConfigManager::LoadSwitches() {
         // keys after it (NoInternet among them) still load.
         const ConfigValue remote = RemoteConfig::GetValue(key);
         if (!remote.TryBoolean(value)) {
-            Debug::LogWarning(std::string("⚠️ [Firebase Bool] ") + key + " is not a boolean (\"" + remote.text +
-                              "\"), reading FALSE.");
+            // The remote text is quoted short and escaped: it comes from outside.
+            Debug::LogWarning(std::string("⚠️ [Firebase Bool] ") + key + " is not a boolean (" + LogQuote(remote.text) +
+                              "), reading FALSE.");
             value = false;
         }
         BoolValues[key] = value;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -23,68 +24,13 @@
 
 #include "platform/log.h"
 #include "tests/platform/prefs_crash_sequence.h"
-
-namespace engine {
-void PrintTo(const PrefValue& v, std::ostream* os) {
-    switch (v.kind) {
-        case PrefValue::Kind::Int: *os << "Int(" << v.i << ")"; break;
-        case PrefValue::Kind::Float: *os << "Float(" << v.f << ")"; break;
-        case PrefValue::Kind::Text: *os << "Text(\"" << v.s << "\")"; break;
-    }
-}
-}  // namespace engine
+#include "tests/platform/prefs_test_support.h"
 
 namespace {
 
 using namespace engine;
+using namespace prefs_test;
 namespace fs = std::filesystem;
-
-// Sorted, so a failing comparison prints readably.
-std::map<std::string, PrefValue> Sorted(const PrefMap& m) { return {m.begin(), m.end()}; }
-
-std::vector<std::string> Warnings() {
-    std::vector<std::string> w;
-    for (const LogEntry& e : Debug::Entries())
-        if (e.level == LogLevel::Warning) w.push_back(e.text);
-    return w;
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "prefs-test-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed";
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const char* name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadFile(const fs::path& p) {
-    if (!fs::is_regular_file(p)) return {};
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& p, std::string_view bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<fs::path> MovedAside(const fs::path& dir) {
-    std::vector<fs::path> r;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().starts_with("prefs.sqlite.corrupt-")) r.push_back(e.path());
-    std::sort(r.begin(), r.end());
-    return r;
-}
 
 // Records what the store hands over.
 struct Recorder final : PrefsBackend {
@@ -294,13 +240,6 @@ INSTANTIATE_TEST_SUITE_P(Backends, PrefsReopen, testing::Values("memory", "sqlit
 
 // ---- SQLite: damaged files and failed commits -----------------------------
 
-void MakeDatabase(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
-
 // A store written by us, then a b-tree page overwritten.
 void MakeDamagedStore(const fs::path& dir) {
     {
@@ -482,7 +421,10 @@ TEST(PrefsCrash, AKilledWriterLeavesExactlyOneWholeFrame) {
     Replay replay;
     uint64_t stored = 0;  // the frame the store held after the last round
 
-    for (int round = 0; round < 6; ++round) {
+    // A few kills in the suite; scripts/soak asks for 200 (PREFS_CRASH_ROUNDS).
+    const char* asked = std::getenv("PREFS_CRASH_ROUNDS");
+    const int rounds = asked ? std::max(1, std::atoi(asked)) : 6;
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
