@@ -312,6 +312,7 @@ void BuildGameplayScene(const Content& c) {
     // The fuel gauge and the refill panel, one panel for both fuel fields.
     GameObject* fuelObj = ui.Ui("Fuel", hud);
     auto* fuel = fuelObj->AddComponent<carRigidBody>();
+    ui.Label("Label", fuelObj);
     GameObject* fuelGauge = ui.Picture("Gauge", fuelObj, "fuel_gauge")->gameObject();
     fuel->loadingbar = fuelGauge;
     fuel->currentamount = 100;
