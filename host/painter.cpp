@@ -207,6 +207,12 @@ void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {
         Ring(Sub(p, 0.2f, 0.35f, 0.6f, 0.6f), {0.92f, 0.92f, 0.9f, 1}, 0.09f * p.width);
         Box(Sub(p, 0.1f, 0.0f, 0.8f, 0.55f), {0.95f, 0.78f, 0.2f, 1}, 0.1f * p.width);
         Disc(Sub(p, 0.42f, 0.2f, 0.16f, 0.16f), kInk);
+    } else if (name == "coin") {
+        Rect d = Fit(r, 1, 1);
+        Disc({d.x, d.y - 2 * s, d.width, d.height}, kShadow);
+        Disc(d, {0.98f, 0.76f, 0.12f, 1});
+        Ring(Inset(d, d.width * 0.14f), {0.8f, 0.52f, 0.05f, 1}, d.width * 0.08f);
+        Disc(Sub(d, 0.3f, 0.55f, 0.16f, 0.16f), {1, 0.95f, 0.7f, 0.9f});
     } else if (name == "ad_badge") {
         Box(r, {1, 0.85f, 0.1f, 1}, 6 * s);
         Text("AD", r, kInk, r.height * 0.7f, Align::Center, false);

@@ -292,6 +292,11 @@ void BuildGameplayScene(const Content& c) {
 
     Button* start = ui.Btn("StartButton", hud, BIND(gm, &GameManager::StartButtonFun));
     gm->HandImageOnstartButton = ui.Picture("Hand", start->gameObject(), "pointing_hand", false)->gameObject();
+    // Once the engine runs the button has done its job: it steps aside with its hand.
+    Wire(start, Call{[startRef = Ref<GameObject>(start->gameObject())] {
+                         if (GameObject* g = startRef.get()) g->SetActive(false);
+                     },
+                     "hides the start button"});
 
     GameObject* mapRoot = ui.Ui("MiniMap", hud);
     gm->completeMiniMap = mapRoot;
@@ -309,6 +314,7 @@ void BuildGameplayScene(const Content& c) {
     // The fuel gauge and the refill panel, one panel for both fuel fields.
     GameObject* fuelObj = ui.Ui("Fuel", hud);
     auto* fuel = fuelObj->AddComponent<carRigidBody>();
+    ui.Label("Label", fuelObj);
     GameObject* fuelGauge = ui.Picture("Gauge", fuelObj, "fuel_gauge")->gameObject();
     fuel->loadingbar = fuelGauge;
     fuel->currentamount = 100;
@@ -358,12 +364,14 @@ void BuildGameplayScene(const Content& c) {
     gm->pauseButton = ui.Btn("PauseButton", hud, BIND(gm, &GameManager::onPauseButtonClick))->gameObject();
     GameObject* hornObj = ui.Ui("HornButton", dash);
     hornObj->AddComponent<Image>()->SetSprite("horn");
+    ui.Label("HornLabel", dash);
     auto* hornPedal = hornObj->AddComponent<PedalControl>();
     Listen(hornPedal->onPressed, BIND(gm, &GameManager::playHorn));
     Listen(hornPedal->onReleased, BIND(gm, &GameManager::stopHorn));
     Button* headlight = ui.Btn("HeadLightButton", dash, BIND(gm, &GameManager::TurnOnAndOffHeadLights));
     headlight->targetGraphic->SetSprite("headlight");
     gm->HeadLightbutton = headlight->gameObject();
+    ui.Label("HeadLightLabel", dash);
     ui.Btn("AirBrakeButton", dash, BIND(gm, &GameManager::Pressurebrakesplay));
     ui.Btn("RadioOnButton", dash, BIND(gm, &GameManager::RadioButtonOn));
     ui.Btn("RadioOffButton", dash, BIND(gm, &GameManager::RadioButtonOff));
@@ -430,6 +438,9 @@ void BuildGameplayScene(const Content& c) {
     Listen(onShown->shown, BIND(gm, &GameManager::showInAppPanel));
     GameObject* inner = ui.Ui("Inner", complete);
     gm->innerPanelOnLevelComplete = inner;
+    // The numbers are written by the level; these say what each one is.
+    for (const char* label : {"Title", "LevelRewardLabel", "FixedRewardLabel", "RemainingTimeLabel", "TotalCashLabel"})
+        ui.Label(label, inner);
     gm->levelRewardText = ui.Label("LevelReward", inner);
     gm->LevelFixedRewardText = ui.Label("FixedReward", inner);
     gm->RemainingTimeText = ui.Label("RemainingTime", inner);
@@ -458,6 +469,9 @@ void BuildGameplayScene(const Content& c) {
 
     GameObject* doubleReward = Panel(ui, "DoubleRewardPanel", hud);
     gm->doubleRewardPanel = doubleReward;
+    ui.Label("Title", doubleReward);
+    ui.Label("NewRewardLabel", doubleReward);
+    ui.Label("TotalCashLabel", doubleReward);
     gm->newLevelRewardText = ui.Label("NewReward", doubleReward);
     gm->totalCashTextOnDoubleRewardPanel = ui.Label("TotalCash", doubleReward);
     ui.Btn("NextButton", doubleReward, nextCall);
@@ -469,6 +483,7 @@ void BuildGameplayScene(const Content& c) {
     GameObject* failed = Panel(ui, "LevelFailedPanel", hud);
     gm->levelFailedPanel = failed;
     ui.Label("Title", failed);
+    ui.Label("TotalCashLabel", failed);
     gm->totalCashOnLevelFailedPanel = ui.Label("TotalCash", failed);
     ui.Btn("RestartButton", failed, BIND(restart, &RestartScene::Restart));
     ui.Btn("MenuButton", failed, BIND(gm, &GameManager::onSelectModeButtonClick));
@@ -503,6 +518,8 @@ void BuildGameplayScene(const Content& c) {
     // Pause, with the control preferences and the master volume.
     GameObject* pause = Panel(ui, "PausePanel", hud);
     gm->pausePanel = pause;
+    ui.Label("Title", pause);
+    ui.Label("VolumeLabel", pause);
     ui.Btn("ResumeButton", pause, BIND(gm, &GameManager::onResumeButtonClick));
     ui.Btn("RestartButton", pause, BIND(restart, &RestartScene::Restart));
     ui.Btn("MenuButton", pause, BIND(gm, &GameManager::onSelectModeButtonClick));

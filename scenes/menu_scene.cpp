@@ -1,5 +1,6 @@
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gameplay/LevelManager.h"
 #include "menus/Avatarselection.h"
@@ -95,6 +96,29 @@ GameObject* Panel(const UiBuilder& ui, const std::string& name, GameObject* pare
     return p;
 }
 
+// A coin balance: the number the game writes, with a coin beside it so it reads
+// as money.
+Text* CoinBalance(const UiBuilder& ui, GameObject* parent) {
+    ui.Picture("CoinIcon", parent, "coin");
+    return ui.Label("Coins", parent);
+}
+
+// Panels open over their screen: they go after its buttons, so they draw on top
+// and take the taps there. Names stay; only the drawing order changes.
+void RaisePanels(GameObject* screen) {
+    std::vector<GameObject*> panels;
+    Transform& t = screen->transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+        GameObject* g = t.GetChild(i)->gameObject();
+        const Image* img = g->GetComponent<Image>();
+        if (img && img->sprite() == "panel") panels.push_back(g);
+    }
+    for (GameObject* g : panels) {
+        g->transform().SetParent(nullptr, false);
+        g->transform().SetParent(&t, false);
+    }
+}
+
 // A radio button with its two markers; returns them through `selected` / `unselected`.
 // Item `index` of its group, whose markers share one entry.
 Button* Radio(const MenuKit& m, int index, const std::string& name, GameObject* parent, Call call,
@@ -180,7 +204,7 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
     mm->privacyPolicyLink = c.links.privacyPolicy;
     mm->supportMail = c.links.supportMail;
     mm->storePageLink = c.links.storePage;
-    mm->totalCashText = ui.Label("Coins", screen);
+    mm->totalCashText = CoinBalance(ui, screen);
 
     // The chosen avatar stands on a small stage with the camera circling it.
     GameObject* stage = Obj("AvatarStage", screen);
@@ -240,7 +264,7 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
     GameObject* coins = Panel(ui, "CoinsPanel", screen);
     mm->coinsPanel = coins;
     m.Btn("FreeCoinsButton", screen, BIND(mm, &MainMenuManager::onCoinsPanelClick));
-    mm->totalCashText1 = ui.Label("Coins", coins);
+    mm->totalCashText1 = CoinBalance(ui, coins);
     SocialButtons(m, coins, mm, c.menus,
                   {&mm->facebooktext1, &mm->facebooktext2, &mm->facebooktext3, &mm->twittertext1, &mm->twittertext2,
                    &mm->twittertext3, &mm->sharetext1, &mm->sharetext2, &mm->sharetext3, &mm->youtubetext1,
@@ -252,7 +276,7 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
     mm->offersPanel = offers;
     m.Btn("OffersButton", screen, BIND(mm, &MainMenuManager::onOffersPanelClick));
     ui.Label("Message", offers, c.menus.offersText);
-    mm->totalCashText2 = ui.Label("Coins", offers);
+    mm->totalCashText2 = CoinBalance(ui, offers);
     m.Btn("BackButton", offers, BIND(mm, &MainMenuManager::backFromOffersPanel));
 
     GameObject* about = Panel(ui, "AboutUsPanel", screen);
@@ -303,7 +327,7 @@ void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
     auto* bs = screen->AddComponent<BusSelection>();
     bs->buttonClickSound = sw->buttonClickSound;
     bs->storePageLink = c.links.storePage;
-    bs->totalCash = ui.Label("Coins", screen);
+    bs->totalCash = CoinBalance(ui, screen);
 
     GameObject* showroom = Obj("Showroom", screen);
     GameObject* markers = Obj("Markers", showroom);
@@ -397,7 +421,7 @@ void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
 
     // Free coins: the gifts and coins for an advert.
     GarageButton(ui, "FreeCoinsButton", screen, bs, BIND(bs, &BusSelection::onFreeCoinsPanelClick));
-    bs->totalCash1 = ui.Label("Coins", freeCoins);
+    bs->totalCash1 = CoinBalance(ui, freeCoins);
     SocialButtons(m, freeCoins, bs, c.menus,
                   {&bs->facebooktext1, &bs->facebooktext2, &bs->facebooktext3, &bs->twittertext1, &bs->twittertext2,
                    &bs->twittertext3, &bs->sharetext1, &bs->sharetext2, &bs->sharetext3, &bs->youtubetext1,
@@ -448,7 +472,7 @@ void BuildModeSelection(const Content& c, const MenuKit& m, GameObject* screen) 
     sceneSwitchManager* sw = m.sw;
     auto* ms = screen->AddComponent<ModeSelection>();
     ms->storePageLink = c.links.storePage;
-    ms->totalCoinsText = ui.Label("Coins", screen);
+    ms->totalCoinsText = CoinBalance(ui, screen);
 
     GameObject* modes = ui.Ui("ModePanel", screen);
     ms->ModePanel = modes;
@@ -529,7 +553,7 @@ GameObject* BuildProfilePages(const Content& c, const MenuKit& m, GameObject* me
     pp->MainMenu = mainMenu;
     pp->allIcon = c.menus.playerPictures;
     for (const CountryData& k : c.menus.countries) pp->allFlag.push_back(k.flag);
-    Text* coins = ui.Label("Coins", root);
+    Text* coins = CoinBalance(ui, root);
     pp->totalCashText = {mainMenu->transform().Find("Coins")->gameObject()->GetComponent<Text>(), coins};
 
     GameObject* player = Panel(ui, "PlayerPanel", root);
@@ -652,6 +676,7 @@ void BuildMenuScene(const Content& content) {
 
     BuildLevelGrids(content, m, levelSelection, loader);
     m.Btn("BackButton", levelSelection, BIND(sw, &sceneSwitchManager::turnOnModule, 2));
+    for (GameObject* screen : {mainMenu, garage, modeSelection, levelSelection}) RaisePanels(screen);
 
     // The first run: the avatar screen, then the profile pages, then the main menu.
     // Each screen hands over to the next one; once done, each steps aside at once
