@@ -1,5 +1,6 @@
-// busgame: picks the data folder and a host, then runs the frame loop; or, as a
-// QA tool, runs a scenario on the game's scenes or lists them.
+// busgame: picks the data folder and a host (a window when a display is there,
+// else headless), then runs the frame loop; or, as a QA tool, runs a scenario on
+// the game's scenes, in a window or headless, or lists them.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -12,9 +13,11 @@
 #include "app/options.h"
 #include "app/scenario.h"
 #include "app/scene_list.h"
+#include "host/window_host.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/present.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 
@@ -35,6 +38,31 @@ std::unique_ptr<engine::PrefsBackend> OpenStore(const app::Options& opt) {
     return engine::OpenSqlitePrefsBackend(opt.dataDir);
 }
 
+host::WindowOptions WindowOptionsFor(const app::Options& opt, bool scripted) {
+    host::WindowOptions w;
+    w.screenshotDir = opt.screenshotDir;
+    // A scenario runs at its own fixed step: no need to wait for the screen.
+    w.vsync = !scripted;
+    return w;
+}
+
+// Headless frames still drain what the game asks of the device.
+app::ScenarioHost Headless(engine::NullHost& null) {
+    app::ScenarioHost h;
+    h.frame = [&null](double step) {
+        engine::Engine::Current()->Tick(step);
+        null.Frame();
+    };
+    return h;
+}
+
+app::ScenarioHost Windowed(host::WindowHost& w) {
+    app::ScenarioHost h;
+    h.frame = [&w](double step) { w.Frame(*engine::Engine::Current(), step); };
+    h.screenshot = [&w](const std::string& name) { return w.Screenshot(name); };
+    return h;
+}
+
 int RunTool(const app::Options& opt) {
     scenes::Content content;
     std::string error;
@@ -48,7 +76,18 @@ int RunTool(const app::Options& opt) {
     if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
     engine::EngineConfig config;
     config.prefs = OpenStore(opt);
-    return app::RunScenarioFile(opt.script, std::move(config), registerScenes, std::cout, std::cerr);
+    if (opt.window) {
+        std::string why;
+        auto window = host::WindowHost::Open(WindowOptionsFor(opt, true), why);
+        if (!window) {
+            std::fprintf(stderr, "busgame: cannot open a window: %s\n", why.c_str());
+            return 1;
+        }
+        return app::RunScenarioFile(opt.script, std::move(config), registerScenes, std::cout, std::cerr,
+                                    Windowed(*window));
+    }
+    engine::NullHost null;
+    return app::RunScenarioFile(opt.script, std::move(config), registerScenes, std::cout, std::cerr, Headless(null));
 }
 
 }  // namespace
@@ -68,25 +107,45 @@ int main(int argc, char** argv) {
     if (opt.list || !opt.script.empty()) return RunTool(opt);
 
     if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
-    engine::EngineConfig config;
-    config.prefs = OpenStore(opt);
-    if (!opt.headless) std::puts("busgame: no window host yet; running headless");
-    if (opt.memoryStore)
-        std::puts("busgame: saved progress in memory only");
-    else
-        std::printf("busgame: saved progress in %s\n", opt.dataDir.c_str());
-
-    // No script: play the built-in demo on the player's own progress.
     scenes::Content content;
     std::string error;
     if (!scenes::LoadContent(opt.contentDir, content, error)) {
         std::fprintf(stderr, "busgame: %s\n", error.c_str());
         return 1;
     }
+
+    // A window when there is a display, unless told to stay headless.
+    std::unique_ptr<host::WindowHost> window;
+    if (!opt.headless) {
+        std::string why;
+        window = host::WindowHost::Open(WindowOptionsFor(opt, false), why);
+        if (!window && opt.window) {
+            std::fprintf(stderr, "busgame: cannot open a window: %s\n", why.c_str());
+            return 1;
+        }
+        if (!window) std::printf("busgame: %s; running headless\n", why.c_str());
+    }
+    engine::EngineConfig config;
+    config.prefs = OpenStore(opt);
+    if (opt.memoryStore)
+        std::puts("busgame: saved progress in memory only");
+    else
+        std::printf("busgame: saved progress in %s\n", opt.dataDir.c_str());
+
     engine::Engine eng(std::move(config));
     scenes::RegisterGameScenes(content);
-    std::istringstream demo(app::DemoScript());
-    const int status = app::RunScenario(eng, demo, "demo", std::cout, std::cerr);
+    int status = 0;
+    if (window) {
+        // The game itself, played by hand: the launch scene first, as on a phone.
+        engine::SceneManager::LoadScene(0);
+        window->Run(eng);
+        window.reset();
+    } else {
+        // No window: play the built-in demo on the player's own progress.
+        engine::NullHost null;
+        std::istringstream demo(app::DemoScript());
+        status = app::RunScenario(eng, demo, "demo", std::cout, std::cerr, Headless(null));
+    }
     eng.Prefs().Flush();
     return status;
 }

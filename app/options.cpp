@@ -18,6 +18,11 @@ const char* UsageText() {
            "\n"
            "  --help             show this text\n"
            "  --headless         run without a window, printing the game's log\n"
+           "                     (with no script: the built-in demo)\n"
+           "  --window           open a window (the default when a display is available);\n"
+           "                     with --script, play the scenario in the window\n"
+           "  --screenshot-dir DIR  where a scenario's screenshot commands save their PNG files\n"
+           "                     (default: the current folder)\n"
            "  --quiet            do not print the game's log\n"
            "  --data-dir DIR     keep saved progress in DIR\n"
            "                     (default: $XDG_DATA_HOME/busgame, else ~/.local/share/busgame)\n"
@@ -68,6 +73,14 @@ Options ParseOptions(const std::vector<std::string>& args, std::string (*env)(co
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (is(a, "--screenshot-dir")) {
+            if (!value(i, "--screenshot-dir", v)) {
+                o.error = "--screenshot-dir needs a folder";
+                return o;
+            }
+            o.screenshotDir = v;
         } else if (a == "--quiet") {
             o.quiet = true;
         } else if (a == "--memory-store") {
@@ -114,6 +127,10 @@ Options ParseOptions(const std::vector<std::string>& args, std::string (*env)(co
             o.error = "unknown option: " + a;
             return o;
         }
+    }
+    if (o.window && o.headless) {
+        o.error = "--window and --headless cannot be used together";
+        return o;
     }
     if (o.list && !o.script.empty()) {
         o.error = "--list and --script cannot be used together";

@@ -10,6 +10,8 @@ namespace app {
 struct Options {
     bool help = false;
     bool headless = false;
+    bool window = false;       // --window: a window even for a scenario, or fail
+    std::filesystem::path screenshotDir;  // --screenshot-dir: where a scenario's screenshots go
     bool quiet = false;        // keep the game's log off the terminal
     bool memoryStore = false;  // saved progress in memory only: every run starts fresh
     std::filesystem::path dataDir;     // resolved: --data-dir, else the user's data folder

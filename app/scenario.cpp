@@ -162,7 +162,8 @@ bool NearlyEqual(float found, float expected) {
 
 // ---- The run and the command table ------------------------------------------
 
-ScenarioRun::ScenarioRun(Engine* eng, std::ostream& out) : engine_(eng), out_(out) {
+ScenarioRun::ScenarioRun(Engine* eng, std::ostream& out, const ScenarioHost& host)
+    : engine_(eng), out_(out), host_(host) {
     const auto& log = Debug::Entries();
     logStart_ = log.empty() ? 0 : log.back().sequence;
 }
@@ -172,14 +173,29 @@ void ScenarioRun::StartIfNeeded() {
     started_ = true;
     ++starts_;
     SceneManager::LoadScene(0);
-    engine_->Tick(kScenarioStep);
-    ++frames_;
+    Advance();
 }
 
 void ScenarioRun::Frame() {
     StartIfNeeded();
-    engine_->Tick(kScenarioStep);
+    Advance();
+}
+
+void ScenarioRun::Advance() {
+    if (host_.frame)
+        host_.frame(kScenarioStep);
+    else
+        engine_->Tick(kScenarioStep);
     ++frames_;
+}
+
+std::string ScenarioRun::Screenshot(const std::string& name) {
+    if (!host_.screenshot) {
+        out_ << "screenshot " << name << " skipped: no window\n";
+        out_.flush();
+        return {};
+    }
+    return host_.screenshot(name);
 }
 
 void ScenarioRun::Frames(long long n) {
@@ -582,6 +598,15 @@ ScenarioResult Echo(ScenarioRun& run, std::string_view args) {
     return std::nullopt;
 }
 
+// Saves the frame as NAME.png where the host keeps screenshots; a headless run has none.
+ScenarioResult Screenshot(ScenarioRun& run, std::string_view name) {
+    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || name.front() == '.')
+        return "expected a file name without folders, found " + Found(name);
+    std::string failure = run.Screenshot(std::string(name));
+    if (!failure.empty()) return failure;
+    return std::nullopt;
+}
+
 ScenarioResult PrintPrefs(ScenarioRun& run, std::string_view args) {
     if (!args.empty()) return "expected nothing after print-prefs, found " + Quote(args);
     std::vector<const PrefMap::value_type*> sorted;
@@ -614,6 +639,7 @@ void AddCoreScenarioCommands(ScenarioCommands& t) {
     t.Add("load-scene INDEX", LoadScene);
     t.Add("print-prefs", PrintPrefs);
     t.Add("echo TEXT", Echo, Setup::BeforeStart);
+    t.Add("screenshot NAME", Screenshot);
     t.Add("drive-to TAG", DriveTo);
     t.Add("place-bus-at TAG", PlaceBusAt);
 }
@@ -738,15 +764,15 @@ public:
     }
 
     static int RunHanded(Engine& eng, std::istream& script, const std::string& name, std::ostream& out,
-                         std::ostream& err) {
-        ScenarioRun run(&eng, out);
+                         std::ostream& err, const ScenarioHost& host) {
+        ScenarioRun run(&eng, out, host);
         return Run(run, script, name, out, err);
     }
 
     static int RunOwned(ScenarioGame game, std::istream& script, const std::string& name, std::ostream& out,
-                        std::ostream& err) {
+                        std::ostream& err, const ScenarioHost& host) {
         OwnedGame owned(std::move(game));
-        ScenarioRun run(owned.engine(), out);
+        ScenarioRun run(owned.engine(), out, host);
         run.restart_ = [&] {
             owned.Reopen();
             run.engine_ = owned.engine();
@@ -755,24 +781,26 @@ public:
     }
 };
 
-int RunScenario(Engine& eng, std::istream& script, const std::string& name, std::ostream& out, std::ostream& err) {
-    return ScenarioRunner::RunHanded(eng, script, name, out, err);
+int RunScenario(Engine& eng, std::istream& script, const std::string& name, std::ostream& out, std::ostream& err,
+                const ScenarioHost& host) {
+    return ScenarioRunner::RunHanded(eng, script, name, out, err, host);
 }
 
 int RunScenario(ScenarioGame game, std::istream& script, const std::string& name, std::ostream& out,
-                std::ostream& err) {
-    return ScenarioRunner::RunOwned(std::move(game), script, name, out, err);
+                std::ostream& err, const ScenarioHost& host) {
+    return ScenarioRunner::RunOwned(std::move(game), script, name, out, err, host);
 }
 
 int RunScenarioFile(const std::filesystem::path& file, EngineConfig config,
-                    const std::function<void()>& registerScenes, std::ostream& out, std::ostream& err) {
+                    const std::function<void()>& registerScenes, std::ostream& out, std::ostream& err,
+                    const ScenarioHost& host) {
     std::error_code ec;
     std::ifstream in(file, std::ios::binary);
     if (!in || std::filesystem::is_directory(file, ec)) {
         err << Excerpt(file.string(), std::string::npos) << ": cannot read the scenario\n";
         return 1;
     }
-    return RunScenario(ScenarioGame{std::move(config), registerScenes}, in, file.string(), out, err);
+    return RunScenario(ScenarioGame{std::move(config), registerScenes}, in, file.string(), out, err, host);
 }
 
 }  // namespace app

@@ -38,6 +38,15 @@ namespace app {
 // The frame the runner advances by: real time moves in whole frames of this.
 constexpr double kScenarioStep = 1.0 / 60.0;
 
+// What a host adds to a run: how one frame is advanced (a window ticks the engine
+// and draws), and how `screenshot NAME` saves the frame (an error text, or empty
+// when saved). Without them frames tick headless and screenshots are skipped
+// with a note.
+struct ScenarioHost {
+    std::function<void(double step)> frame;
+    std::function<std::string(const std::string& name)> screenshot;
+};
+
 // Nothing when a line passed, else "expected ..., found ...".
 using ScenarioResult = std::optional<std::string>;
 
@@ -53,6 +62,9 @@ public:
     // it has not yet).
     void Frame();
     void Frames(long long n);
+    // Saves the current frame as NAME.png through the host: an error text, or
+    // empty when saved or when there is no window (a note says it was skipped).
+    std::string Screenshot(const std::string& name);
     std::ostream& out() { return out_; }
     int line() const { return line_; }
     int frames() const { return frames_; }
@@ -83,12 +95,14 @@ public:
 
 private:
     friend class ScenarioRunner;
-    ScenarioRun(engine::Engine* eng, std::ostream& out);
+    ScenarioRun(engine::Engine* eng, std::ostream& out, const ScenarioHost& host);
     void StartIfNeeded();
+    void Advance();
 
     engine::Engine* engine_;
     std::ostream& out_;
     std::function<void()> restart_;  // empty when the engine is not ours
+    const ScenarioHost& host_;
     bool started_ = false;
     int line_ = 0, frames_ = 0, starts_ = 0;
     uint64_t logStart_ = 0;
@@ -171,7 +185,7 @@ bool NearlyEqual(float found, float expected);
 // go to `out`, the failure message to `err`. `restart` fails here: the engine
 // is the caller's. Returns 0 when every line passed, 1 at the first failure.
 int RunScenario(engine::Engine& eng, std::istream& script, const std::string& name, std::ostream& out,
-                std::ostream& err);
+                std::ostream& err, const ScenarioHost& host = {});
 
 // A game the runner starts itself and can start again on `restart`.
 struct ScenarioGame {
@@ -179,11 +193,12 @@ struct ScenarioGame {
     std::function<void()> registerScenes;
 };
 int RunScenario(ScenarioGame game, std::istream& script, const std::string& name, std::ostream& out,
-                std::ostream& err);
+                std::ostream& err, const ScenarioHost& host = {});
 
 // Runs the scenario file on a fresh engine made from `config`, with the scenes
 // `registerScenes` registers. A file that cannot be read is a failure (1).
 int RunScenarioFile(const std::filesystem::path& file, engine::EngineConfig config,
-                    const std::function<void()>& registerScenes, std::ostream& out, std::ostream& err);
+                    const std::function<void()>& registerScenes, std::ostream& out, std::ostream& err,
+                    const ScenarioHost& host = {});
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "platform/per_engine.h"
 #include "platform/log.h"
+#include "platform/present.h"
 
 namespace engine {
 
@@ -14,10 +15,19 @@ struct BridgeState {
     std::vector<AndroidStartedActivity> started;
 };
 
+// The records are for tests reading the newest calls; a long run keeps only these many.
+constexpr size_t kKept = 64;
+
+template <class T>
+void Keep(std::vector<T>& list, T item) {
+    if (list.size() >= kKept) list.erase(list.begin());
+    list.push_back(std::move(item));
+}
+
 BridgeState& Bridge() { return PerEngine<BridgeState>(); }
 
 void Record(const std::string& cls, std::string_view method, std::vector<std::string> args) {
-    Bridge().calls.push_back(AndroidCall{cls, std::string(method), std::move(args)});
+    Keep(Bridge().calls, AndroidCall{cls, std::string(method), std::move(args)});
 }
 
 }  // namespace
@@ -68,7 +78,8 @@ void AndroidJavaObject::Call(std::string_view method, const AndroidJavaObject& a
         a.type = s.wrapped->type;
         a.chosenAction = s.wrapped->action;
     }
-    Bridge().started.push_back(std::move(a));
+    HostRequests::Get().intents.Push(a);
+    Keep(Bridge().started, std::move(a));
 }
 
 AndroidJavaObject AndroidJavaObject::CurrentActivity() {

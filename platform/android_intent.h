@@ -2,8 +2,8 @@
 // A small bridge to the Android system's classes, enough for the share sheet:
 // intents with an action, text extras and a type, a chooser around one, and the
 // game's current activity to start it. Nothing is sent anywhere from here: every
-// call is recorded per engine, and a host on a phone may carry the started
-// activities out. Tests read the records.
+// call is recorded per engine (the newest 64), and started activities wait in
+// HostRequests for a host on a phone to carry out. Tests read the records.
 #include <memory>
 #include <string>
 #include <string_view>

@@ -5,6 +5,7 @@
 
 #include "per_engine.h"
 #include "log.h"
+#include "present.h"
 #include "time.h"
 
 namespace engine {
@@ -90,6 +91,7 @@ void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
     ++oneShots_;
     lastOneShot_ = oneShot;
     lastOneShotScale_ = volumeScale;
+    HostRequests::Get().oneShots.Push({oneShot, Clamp01(volumeScale) * EffectiveVolume()});
 }
 
 double AudioSource::Elapsed() const {

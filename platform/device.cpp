@@ -1,6 +1,7 @@
 #include "device.h"
 
 #include "per_engine.h"
+#include "present.h"
 
 namespace engine {
 
@@ -17,6 +18,8 @@ struct DeviceState {
     bool paused = false;
     Event<bool> focusChanged, pauseChanged;
 };
+
+constexpr size_t kOpenedUrlsKept = 64;
 
 DeviceState& Device() { return PerEngine<DeviceState>(); }
 
@@ -44,7 +47,13 @@ bool Application::isMobilePlatform() {
     return p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer;
 }
 
-void Application::OpenURL(const std::string& url) { Device().openedUrls.push_back(url); }
+// The host opens what waits in its queue; the record keeps the newest for tests.
+void Application::OpenURL(const std::string& url) {
+    auto& opened = Device().openedUrls;
+    if (opened.size() >= kOpenedUrlsKept) opened.erase(opened.begin());
+    opened.push_back(url);
+    HostRequests::Get().openURL.Push(url);
+}
 const std::vector<std::string>& Application::OpenedURLs() { return Device().openedUrls; }
 
 void Application::Quit() { Device().quitRequested = true; }

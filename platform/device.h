@@ -40,7 +40,7 @@ public:
     static void SetPlatform(RuntimePlatform p);
     static bool isMobilePlatform();
 
-    // Recorded for tests, in order; nothing is opened.
+    // Queued for the host to open (HostRequests); the newest 64 are kept, in order, for tests.
     static void OpenURL(const std::string& url);
     static const std::vector<std::string>& OpenedURLs();
 

@@ -74,6 +74,12 @@ public:
     const std::vector<std::pair<int, std::string>>& RegisteredScenes() const { return sceneNames_; }
     // Root objects of every loaded scene, the surviving scene last.
     std::vector<GameObject*> Roots() const;
+    // The same roots in the same order, without making a list (per-frame readers).
+    template <class F>
+    void ForEachRoot(F&& f) const {
+        for (GameObject* g : scenes_[activeIndex_]->roots) f(g);
+        for (GameObject* g : scenes_[0]->roots) f(g);
+    }
     bool building() const { return building_ > 0; }
 
     size_t SequenceCount() const;

@@ -98,7 +98,7 @@ void FollowCamera::LateUpdate() {
     Transform& t = v->transform();
     Vector3 back = t.forward() * -distance;
     transform().SetPosition(t.position() + back + Vector3{0, height, 0});
-    transform().SetRotation(t.rotation());
+    transform().SetRotation(pitch != 0 ? (t.rotation() * Quaternion::Euler(pitch, 0, 0)).Normalized() : t.rotation());
 }
 
 }  // namespace engine

@@ -118,6 +118,7 @@ public:
     ENGINE_COMPONENT(FollowCamera)
     Ref<VehicleController> target;
     float distance = 9, height = 3.5f;
+    float pitch = 0;  // degrees the camera looks down from the vehicle's heading
     void SetTarget(VehicleController* v) { target = v; }
     void LateUpdate() override;
 };

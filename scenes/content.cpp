@@ -172,7 +172,7 @@ bool LoadContent(const std::filesystem::path& dir, Content& out, std::string& er
         if (c.buses[b].price != BusSelection::Price(static_cast<int>(b)))
             error = "buses.json: bus " + std::to_string(b) + " must cost " +
                     std::to_string(BusSelection::Price(static_cast<int>(b))) + ", the garage's price";
-    if (!error.empty()) return false;
+    if (!error.empty() || !LoadLooks(dir, c.looks, error)) return false;
     out = std::move(c);
     return true;
 }

@@ -571,6 +571,8 @@ void BuildGameplayScene(const Content& c) {
              return all;
          }())
         Wire(b, Bind(gm, &GameManager::playButtonClickSound), "GameManager.playButtonClickSound");
+
+    DressGameplayScene(c);
 }
 
 }  // namespace scenes

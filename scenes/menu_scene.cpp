@@ -752,6 +752,8 @@ void BuildMenuScene(const Content& content) {
     // at the scene's start, so later runs open on the main menu.
     GameObject* profile = BuildProfilePages(content, menu, mainMenu, sw);
     BuildAvatarScreen(content, menu, profile, sw);
+
+    DressMenuScene(content);
 }
 
 }  // namespace scenes

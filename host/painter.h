@@ -1,0 +1,62 @@
+#pragma once
+// The 2D half of the renderer: turns the frame view's UI quads into boxes, discs,
+// rings and glyphs (all one kind of instance), in order, split where the minimap
+// clips. Pictures (icons, flags, avatars) are drawn here in code: no art files.
+#include <string_view>
+#include <vector>
+
+#include "host/font.h"
+#include "platform/present.h"
+
+namespace host {
+
+struct UiPrim {
+    float rect[4];    // x, y, width, height in pixels, y up
+    float color[4];
+    float uv[4];      // glyphs: atlas u0, v0 (top), u1, v1 (bottom)
+    float params[4];  // mode, corner radius, gradient or ring width, rotation (radians)
+};
+
+enum PrimMode { kBox = 0, kGlyph = 1, kDisc = 2, kRing = 3 };
+
+struct UiSegment {
+    int first = 0, count = 0;
+    bool clip = false;
+    engine::Rect clipRect;
+};
+
+class Painter {
+public:
+    explicit Painter(Font& font) : font_(font) {}
+
+    // Fills prims and segments from the view (both cleared first).
+    void Paint(const engine::FrameView& v, double seconds);
+    const std::vector<UiPrim>& prims() const { return prims_; }
+    const std::vector<UiSegment>& segments() const { return segments_; }
+
+    // Building blocks, public for the pictures.
+    void Box(engine::Rect r, engine::Color c, float radius = 0, float gradient = 0, float angle = 0);
+    void Disc(engine::Rect r, engine::Color c);
+    void Ring(engine::Rect r, engine::Color c, float width);
+    enum class Align { Left, Center };
+    // Text fitted into `r`: as large as `maxPx` allows, wrapped onto lines when the
+    // rect is tall enough, shrunk until it fits; never spills out of the rect.
+    void Text(std::string_view text, engine::Rect r, engine::Color c, float maxPx, Align align = Align::Center,
+              bool halo = true);
+    float scale() const { return scale_; }
+
+private:
+    void Quad(const engine::UiQuad& q, double seconds);
+    void Picture(std::string_view name, engine::Rect r, engine::Color tint, bool pressed);
+    void Minimap(const engine::FrameView& v, const engine::UiQuad& q);
+    void StartSegment(bool clip, engine::Rect r);
+    Font& font_;
+    float scale_ = 1;
+    const engine::FrameView* view_ = nullptr;
+    std::vector<UiPrim> prims_;
+    std::vector<UiSegment> segments_;
+    std::vector<GlyphQuad> glyphs_;
+    std::vector<std::string_view> lines_;
+};
+
+}  // namespace host

@@ -1,0 +1,858 @@
+#include "host/renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+#include "host/painter.h"
+
+namespace host {
+
+using engine::Color;
+using engine::Drawable;
+using engine::FrameView;
+using engine::Quaternion;
+using engine::Shape;
+using engine::Vector3;
+
+namespace {
+
+const char* kWorldVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aTint;  // rgb: times the colour; a: how much skin
+layout(location = 3) in vec3 iPos;
+layout(location = 4) in vec4 iRot;
+layout(location = 5) in vec3 iSize;
+layout(location = 6) in vec4 iColor;  // a < 0.5: unlit
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+vec3 rotate(vec4 q, vec3 v) {
+    vec3 t = 2.0 * cross(q.xyz, v);
+    return v + q.w * t + cross(q.xyz, t);
+}
+void main() {
+    vec3 w = iPos + rotate(iRot, aPos * iSize);
+    vWorld = w;
+    vNormal = rotate(iRot, normalize(aNormal / max(iSize, vec3(0.001))));
+    vec3 skin = vec3(0.93, 0.76, 0.6);
+    vColor = vec4(mix(iColor.rgb * aTint.rgb, skin, aTint.a), iColor.a);
+    gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kWorldFs = R"(#version 300 es
+precision mediump float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform vec3 uCamPos;
+uniform int uSpots;
+uniform vec3 uSpotPos[2];
+uniform vec3 uSpotDir[2];
+uniform vec3 uSpotColor[2];
+out vec4 outColor;
+void main() {
+    vec3 c = vColor.rgb;
+    if (vColor.a > 0.5) {
+        vec3 n = normalize(vNormal);
+        float sky = 0.75 + 0.25 * n.y;
+        vec3 light = uAmbient * sky + uSunColor * max(dot(n, -uSunDir), 0.0);
+        for (int i = 0; i < 2; ++i) {
+            if (i >= uSpots) break;
+            vec3 d = vWorld - uSpotPos[i];
+            float dist = length(d);
+            vec3 l = d / max(dist, 0.001);
+            float cone = smoothstep(0.82, 0.95, dot(l, uSpotDir[i]));
+            float fall = clamp(1.0 - dist / 55.0, 0.0, 1.0);
+            light += uSpotColor[i] * cone * fall * fall * max(dot(n, -l), 0.25);
+        }
+        c *= light;
+    }
+    float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    outColor = vec4(mix(c, uFogColor, f), 1.0);
+}
+)";
+
+const char* kSkyVs = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 300 es
+precision mediump float;
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+out vec4 outColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    outColor = vec4(mix(uHorizon, uSky, smoothstep(-0.02, 0.35, dir.y)), 1.0);
+}
+)";
+
+const char* kPuffVs = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPuff;  // xyz centre, w size
+layout(location = 2) in float iAlpha;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vUv;
+out float vAlpha;
+void main() {
+    vec2 c = aCorner - 0.5;
+    vec3 w = iPuff.xyz + (uRight * c.x + uUp * c.y) * iPuff.w;
+    vUv = c;
+    vAlpha = iAlpha;
+    gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kPuffFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in float vAlpha;
+uniform vec3 uColor;
+out vec4 outColor;
+void main() {
+    float d = length(vUv) * 2.0;
+    float a = clamp(1.0 - d, 0.0, 1.0) * vAlpha;
+    if (a <= 0.003) discard;
+    outColor = vec4(uColor, a);
+}
+)";
+
+const char* kUiVs = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iRect;
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec4 iUv;
+layout(location = 4) in vec4 iParams;
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec2 vSize;
+out vec4 vColor;
+out vec4 vUv;
+out vec4 vParams;
+void main() {
+    vec2 half_ = iRect.zw * 0.5;
+    vec2 p = (aCorner - 0.5) * iRect.zw;
+    float c = cos(iParams.w), s = sin(iParams.w);
+    p = vec2(p.x * c - p.y * s, p.x * s + p.y * c) + iRect.xy + half_;
+    vLocal = aCorner;
+    vSize = iRect.zw;
+    vColor = iColor;
+    vUv = iUv;
+    vParams = iParams;
+    gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(#version 300 es
+precision mediump float;
+in vec2 vLocal;
+in vec2 vSize;
+in vec4 vColor;
+in vec4 vUv;
+in vec4 vParams;
+uniform sampler2D uAtlas;
+out vec4 outColor;
+void main() {
+    int mode = int(vParams.x + 0.5);
+    vec4 c = vColor;
+    if (mode == 1) {
+        vec2 uv = vec2(mix(vUv.x, vUv.z, vLocal.x), mix(vUv.w, vUv.y, vLocal.y));
+        c.a *= texture(uAtlas, uv).r;
+    } else {
+        vec2 p = (vLocal - 0.5) * vSize;
+        float d;
+        if (mode == 0) {
+            float r = vParams.y;
+            vec2 q = abs(p) - (vSize * 0.5 - r);
+            d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+            c.rgb *= 1.0 + vParams.z * (vLocal.y - 0.5);
+        } else {
+            float rad = min(vSize.x, vSize.y) * 0.5;
+            d = length(p) - rad;
+            if (mode == 3) d = abs(d + vParams.z * 0.5) - vParams.z * 0.5;
+        }
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    if (c.a <= 0.002) discard;
+    outColor = vec4(c.rgb * c.a, c.a);
+}
+)";
+
+GLuint Compile(GLenum type, const char* src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Program(const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("link: ") + log;
+        return 0;
+    }
+    return p;
+}
+
+struct Vertex {
+    float pos[3], normal[3], tint[4];
+};
+
+struct Mesh {
+    GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
+    GLsizei indexCount = 0;
+    size_t capacity = 0;  // instances the buffer holds
+};
+
+struct Instance {
+    float pos[3], rot[4], size[3], color[4];
+};
+
+void AddQuad(std::vector<Vertex>& v, std::vector<uint16_t>& idx, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n,
+             const std::array<float, 4>& tint) {
+    const auto base = static_cast<uint16_t>(v.size());
+    for (const Vector3& p : {a, b, c, d})
+        v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {tint[0], tint[1], tint[2], tint[3]}});
+    for (uint16_t k : {0, 1, 2, 0, 2, 3}) idx.push_back(static_cast<uint16_t>(base + k));
+}
+
+// A box from lo to hi, faces wound counter-clockwise seen from outside.
+void AddBox(std::vector<Vertex>& v, std::vector<uint16_t>& idx, Vector3 lo, Vector3 hi,
+            const std::array<float, 4>& tint = {1, 1, 1, 0}) {
+    const float x0 = lo.x, y0 = lo.y, z0 = lo.z, x1 = hi.x, y1 = hi.y, z1 = hi.z;
+    AddQuad(v, idx, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, {1, 0, 0}, tint);
+    AddQuad(v, idx, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, {x0, y0, z0}, {-1, 0, 0}, tint);
+    AddQuad(v, idx, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}, {0, 1, 0}, tint);
+    AddQuad(v, idx, {x0, y0, z1}, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {0, -1, 0}, tint);
+    AddQuad(v, idx, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, {x0, y0, z1}, {0, 0, 1}, tint);
+    AddQuad(v, idx, {x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {0, 0, -1}, tint);
+}
+
+void MakeCylinder(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
+    constexpr int kSides = 14;
+    for (int i = 0; i < kSides; ++i) {
+        const float a0 = 6.2831853f * static_cast<float>(i) / kSides, a1 = 6.2831853f * static_cast<float>(i + 1) / kSides;
+        const Vector3 p0{0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)}, p1{0.5f * std::cos(a1), 0, 0.5f * std::sin(a1)};
+        const Vector3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
+        const auto base = static_cast<uint16_t>(v.size());
+        v.push_back({{p0.x, -0.5f, p0.z}, {n0.x, 0, n0.z}, {1, 1, 1, 0}});
+        v.push_back({{p1.x, -0.5f, p1.z}, {n1.x, 0, n1.z}, {1, 1, 1, 0}});
+        v.push_back({{p1.x, 0.5f, p1.z}, {n1.x, 0, n1.z}, {1, 1, 1, 0}});
+        v.push_back({{p0.x, 0.5f, p0.z}, {n0.x, 0, n0.z}, {1, 1, 1, 0}});
+        for (uint16_t k : {0, 2, 1, 0, 3, 2}) idx.push_back(static_cast<uint16_t>(base + k));
+        const auto cap = static_cast<uint16_t>(v.size());
+        for (float y : {0.5f, -0.5f}) {
+            v.push_back({{0, y, 0}, {0, y > 0 ? 1.f : -1.f, 0}, {0.8f, 0.8f, 0.8f, 0}});
+            v.push_back({{p0.x, y, p0.z}, {0, y > 0 ? 1.f : -1.f, 0}, {0.8f, 0.8f, 0.8f, 0}});
+            v.push_back({{p1.x, y, p1.z}, {0, y > 0 ? 1.f : -1.f, 0}, {0.8f, 0.8f, 0.8f, 0}});
+        }
+        for (uint16_t k : {0, 2, 1, 3, 4, 5}) idx.push_back(static_cast<uint16_t>(cap + k));
+    }
+}
+
+// A standing person, one unit tall and wide at the shoulders, centred.
+void MakeFigure(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
+    const std::array<float, 4> trousers{0.3f, 0.3f, 0.4f, 0}, shirt{1, 1, 1, 0}, skin{1, 1, 1, 1}, hair{0.2f, 0.14f, 0.1f, 0};
+    AddBox(v, idx, {-0.3f, -0.5f, -0.25f}, {-0.04f, -0.02f, 0.25f}, trousers);
+    AddBox(v, idx, {0.04f, -0.5f, -0.25f}, {0.3f, -0.02f, 0.25f}, trousers);
+    AddBox(v, idx, {-0.4f, -0.04f, -0.35f}, {0.4f, 0.3f, 0.35f}, shirt);
+    AddBox(v, idx, {-0.5f, -0.02f, -0.2f}, {-0.4f, 0.28f, 0.2f}, shirt);
+    AddBox(v, idx, {0.4f, -0.02f, -0.2f}, {0.5f, 0.28f, 0.2f}, shirt);
+    AddBox(v, idx, {-0.17f, 0.3f, -0.22f}, {0.17f, 0.47f, 0.22f}, skin);
+    AddBox(v, idx, {-0.18f, 0.45f, -0.24f}, {0.18f, 0.5f, 0.24f}, hair);
+}
+
+struct Mat4 {
+    std::array<float, 16> m{};  // column-major
+    static Mat4 Mul(const Mat4& a, const Mat4& b) {
+        Mat4 r;
+        for (int c = 0; c < 4; ++c)
+            for (int rr = 0; rr < 4; ++rr) {
+                float s = 0;
+                for (int k = 0; k < 4; ++k) s += a.m[k * 4 + rr] * b.m[c * 4 + k];
+                r.m[c * 4 + rr] = s;
+            }
+        return r;
+    }
+};
+
+// General 4x4 inverse (the sky needs the inverse of the view-projection).
+bool Invert(const Mat4& in, Mat4& out) {
+    const float* m = in.m.data();
+    float inv[16];
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] + m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] + m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] - m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    if (std::fabs(det) < 1e-12f) return false;
+    det = 1.0f / det;
+    for (int i = 0; i < 16; ++i) out.m[static_cast<size_t>(i)] = inv[i] * det;
+    return true;
+}
+
+struct Puff {
+    Vector3 pos, vel;
+    float age = 0, life = 1, size = 1;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+    Font font;
+    Painter painter{font};
+    GLuint world = 0, sky = 0, puffs = 0, ui = 0;
+    std::array<Mesh, 4> meshes;  // by Shape
+    std::array<std::vector<Instance>, 4> batches;
+    GLuint quadVbo = 0, uiVao = 0, uiInst = 0, puffVao = 0, puffInst = 0, skyVao = 0, atlas = 0;
+    size_t uiCapacity = 0, puffCapacity = 0;
+    uint64_t atlasVersion = 0;
+    std::vector<float> puffData;
+    std::vector<Puff> puffList;
+    std::unordered_map<uint64_t, float> spawnDebt;  // per emitter, puffs owed
+    std::vector<std::pair<float, Instance>> planes;  // sorted small to large
+    // Uniform locations.
+    GLint wViewProj = -1, wSunDir = -1, wSunColor = -1, wAmbient = -1, wFogColor = -1, wFog = -1, wCamPos = -1,
+          wSpots = -1, wSpotPos = -1, wSpotDir = -1, wSpotColor = -1;
+    GLint sInv = -1, sSky = -1, sHorizon = -1;
+    GLint pViewProj = -1, pRight = -1, pUp = -1, pColor = -1;
+    GLint uScreen = -1, uAtlasLoc = -1;
+    // The frame's camera.
+    Mat4 viewProj;
+    Vector3 camPos, camFwd, camRight, camUp;
+    float tanHalfY = 0.5f, aspect = 1;
+    bool haveCamera = false;
+
+    void MakeMesh(Shape shape, const std::vector<Vertex>& v, const std::vector<uint16_t>& idx);
+    void Upload(Mesh& m, const std::vector<Instance>& inst);
+    void Camera(const FrameView& v, int w, int h);
+    bool Visible(const Drawable& d, const FrameView& v) const;
+    int DrawWorld(const FrameView& v, int& shapes, int& culled, bool withSky);
+    int DrawPuffs(const FrameView& v, double dt);
+    int DrawUi(int w, int h);
+};
+
+Renderer::Renderer() : impl_(new Impl) {}
+
+Renderer::~Renderer() {
+    if (impl_->world) {
+        glDeleteProgram(impl_->world);
+        glDeleteProgram(impl_->sky);
+        glDeleteProgram(impl_->puffs);
+        glDeleteProgram(impl_->ui);
+        for (Mesh& m : impl_->meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            GLuint bufs[] = {m.vbo, m.ibo, m.instances};
+            glDeleteBuffers(3, bufs);
+        }
+        GLuint bufs[] = {impl_->quadVbo, impl_->uiInst, impl_->puffInst};
+        glDeleteBuffers(3, bufs);
+        GLuint vaos[] = {impl_->uiVao, impl_->puffVao, impl_->skyVao};
+        glDeleteVertexArrays(3, vaos);
+        glDeleteTextures(1, &impl_->atlas);
+    }
+    delete impl_;
+}
+
+void Renderer::Impl::MakeMesh(Shape shape, const std::vector<Vertex>& v, const std::vector<uint16_t>& idx) {
+    Mesh& m = meshes[static_cast<size_t>(shape)];
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tint)));
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(idx.size());
+    glGenBuffers(1, &m.instances);
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+    const struct {
+        GLuint loc;
+        GLint n;
+        size_t off;
+    } attrs[] = {{3, 3, offsetof(Instance, pos)}, {4, 4, offsetof(Instance, rot)}, {5, 3, offsetof(Instance, size)},
+                 {6, 4, offsetof(Instance, color)}};
+    for (const auto& a : attrs) {
+        glEnableVertexAttribArray(a.loc);
+        glVertexAttribPointer(a.loc, a.n, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(a.off));
+        glVertexAttribDivisor(a.loc, 1);
+    }
+    glBindVertexArray(0);
+}
+
+bool Renderer::Init(std::string& error) {
+    Impl& I = *impl_;
+    const char* fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    if (!I.font.Load(fontFile, error)) return false;
+    if (!(I.world = Program(kWorldVs, kWorldFs, error))) return false;
+    if (!(I.sky = Program(kSkyVs, kSkyFs, error))) return false;
+    if (!(I.puffs = Program(kPuffVs, kPuffFs, error))) return false;
+    if (!(I.ui = Program(kUiVs, kUiFs, error))) return false;
+    auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+    I.wViewProj = loc(I.world, "uViewProj");
+    I.wSunDir = loc(I.world, "uSunDir");
+    I.wSunColor = loc(I.world, "uSunColor");
+    I.wAmbient = loc(I.world, "uAmbient");
+    I.wFogColor = loc(I.world, "uFogColor");
+    I.wFog = loc(I.world, "uFog");
+    I.wCamPos = loc(I.world, "uCamPos");
+    I.wSpots = loc(I.world, "uSpots");
+    I.wSpotPos = loc(I.world, "uSpotPos");
+    I.wSpotDir = loc(I.world, "uSpotDir");
+    I.wSpotColor = loc(I.world, "uSpotColor");
+    I.sInv = loc(I.sky, "uInvViewProj");
+    I.sSky = loc(I.sky, "uSky");
+    I.sHorizon = loc(I.sky, "uHorizon");
+    I.pViewProj = loc(I.puffs, "uViewProj");
+    I.pRight = loc(I.puffs, "uRight");
+    I.pUp = loc(I.puffs, "uUp");
+    I.pColor = loc(I.puffs, "uColor");
+    I.uScreen = loc(I.ui, "uScreen");
+    I.uAtlasLoc = loc(I.ui, "uAtlas");
+
+    std::vector<Vertex> v;
+    std::vector<uint16_t> idx;
+    AddBox(v, idx, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    I.MakeMesh(Shape::Box, v, idx);
+    v.clear();
+    idx.clear();
+    MakeCylinder(v, idx);
+    I.MakeMesh(Shape::Cylinder, v, idx);
+    v.clear();
+    idx.clear();
+    AddQuad(v, idx, {-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {0, 1, 0}, {1, 1, 1, 0});
+    I.MakeMesh(Shape::Plane, v, idx);
+    v.clear();
+    idx.clear();
+    MakeFigure(v, idx);
+    I.MakeMesh(Shape::Figure, v, idx);
+
+    // The unit quad the UI and the puffs are drawn from.
+    const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    glGenBuffers(1, &I.quadVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, I.quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+
+    glGenVertexArrays(1, &I.uiVao);
+    glBindVertexArray(I.uiVao);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glGenBuffers(1, &I.uiInst);
+    glBindBuffer(GL_ARRAY_BUFFER, I.uiInst);
+    for (GLuint a = 1; a <= 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim), reinterpret_cast<void*>((a - 1) * 4 * sizeof(float)));
+        glVertexAttribDivisor(a, 1);
+    }
+
+    glGenVertexArrays(1, &I.puffVao);
+    glBindVertexArray(I.puffVao);
+    glBindBuffer(GL_ARRAY_BUFFER, I.quadVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glGenBuffers(1, &I.puffInst);
+    glBindBuffer(GL_ARRAY_BUFFER, I.puffInst);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(2, 1);
+    glGenVertexArrays(1, &I.skyVao);
+    glBindVertexArray(0);
+
+    glGenTextures(1, &I.atlas);
+    glBindTexture(GL_TEXTURE_2D, I.atlas);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    for (auto& b : I.batches) b.reserve(4096);
+    I.planes.reserve(512);
+    I.puffList.reserve(512);
+    I.puffData.reserve(512 * 5);
+    return glGetError() == GL_NO_ERROR || (error = "GL error during set-up", false);
+}
+
+void Renderer::Impl::Upload(Mesh& m, const std::vector<Instance>& inst) {
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+    const size_t bytes = inst.size() * sizeof(Instance);
+    if (inst.size() > m.capacity) {
+        m.capacity = std::max(inst.size(), m.capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.capacity * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), inst.data());
+}
+
+void Renderer::Impl::Camera(const FrameView& v, int w, int h) {
+    const engine::CameraView& c = v.camera;
+    haveCamera = c.valid;
+    if (!c.valid) return;
+    camPos = c.position;
+    camFwd = c.rotation * Vector3::Forward();
+    camRight = c.rotation * Vector3::Right();
+    camUp = c.rotation * Vector3::Up();
+    // View: right, up and back as rows (a right-handed eye space, looking down -z).
+    Mat4 view;
+    const Vector3 back = -camFwd;
+    const Vector3 rows[3] = {camRight, camUp, back};
+    for (int r = 0; r < 3; ++r) {
+        view.m[static_cast<size_t>(0 * 4 + r)] = rows[r].x;
+        view.m[static_cast<size_t>(1 * 4 + r)] = rows[r].y;
+        view.m[static_cast<size_t>(2 * 4 + r)] = rows[r].z;
+        view.m[static_cast<size_t>(3 * 4 + r)] = -Vector3::Dot(rows[r], camPos);
+    }
+    view.m[15] = 1;
+    aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1;
+    tanHalfY = std::tan(c.fieldOfView * engine::kDegToRad / 2);
+    const float f = 1 / tanHalfY, n = 0.3f, far = std::max(c.farClipPlane, 1.0f);
+    Mat4 proj;
+    proj.m[0] = f / aspect;
+    proj.m[5] = f;
+    proj.m[10] = (far + n) / (n - far);
+    proj.m[11] = -1;
+    proj.m[14] = 2 * far * n / (n - far);
+    viewProj = Mat4::Mul(proj, view);
+}
+
+bool Renderer::Impl::Visible(const Drawable& d, const FrameView& v) const {
+    const Vector3 rel = d.position - camPos;
+    const float radius = 0.5f * d.size.Magnitude();
+    const float depth = Vector3::Dot(rel, camFwd);
+    const int layer = d.layer >= 0 && d.layer < 32 ? d.layer : 0;
+    if (v.camera.cullingMask != -1 && !(v.camera.cullingMask & (1 << layer))) return false;
+    float reach = v.camera.layerCullDistances[static_cast<size_t>(layer)];
+    if (reach <= 0) reach = v.camera.farClipPlane;
+    if (rel.Magnitude() - radius > reach) return false;
+    if (depth < -radius) return false;
+    const float x = Vector3::Dot(rel, camRight), y = Vector3::Dot(rel, camUp);
+    const float slack = radius * 1.5f;
+    if (std::fabs(x) > std::max(depth, 0.0f) * tanHalfY * aspect + slack) return false;
+    if (std::fabs(y) > std::max(depth, 0.0f) * tanHalfY + slack) return false;
+    return true;
+}
+
+int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool withSky) {
+    for (auto& b : batches) b.clear();
+    planes.clear();
+    for (const Drawable& d : v.drawables) {
+        if (!Visible(d, v)) {
+            ++culled;
+            continue;
+        }
+        Instance in{{d.position.x, d.position.y, d.position.z},
+                    {d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w},
+                    {d.size.x, std::max(d.size.y, 0.001f), d.size.z},
+                    {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f}};
+        if (d.shape == Shape::Plane)
+            planes.emplace_back(d.size.x * d.size.z, in);
+        else
+            batches[static_cast<size_t>(d.shape)].push_back(in);
+    }
+    // Small flat things first, the ground last: each pixel is filled once.
+    std::sort(planes.begin(), planes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto& flat = batches[static_cast<size_t>(Shape::Plane)];
+    for (const auto& p : planes) flat.push_back(p.second);
+
+    glUseProgram(world);
+    glUniformMatrix4fv(wViewProj, 1, GL_FALSE, viewProj.m.data());
+    // The sun: the first directional light; the spots: headlights that are on.
+    Vector3 sunDir{0.3f, -0.8f, 0.5f};
+    Color sun{0.75f, 0.75f, 0.72f, 1};
+    int spots = 0;
+    float spotPos[6] = {}, spotDir[6] = {}, spotColor[6] = {};
+    bool haveSun = false;
+    for (const engine::LightView& l : v.lights) {
+        if (l.type == engine::LightType::Directional && !haveSun) {
+            haveSun = true;
+            sunDir = l.direction.Normalized();
+            sun = {l.color.r * l.intensity * 0.75f, l.color.g * l.intensity * 0.75f, l.color.b * l.intensity * 0.72f, 1};
+        } else if (l.type == engine::LightType::Spot && spots < 2) {
+            const float k = std::min(l.intensity, 3.0f) * 0.6f;
+            const Vector3 dir = (l.direction + Vector3{0, -0.12f, 0}).Normalized();
+            for (int i = 0; i < 3; ++i) {
+                spotPos[spots * 3 + i] = i == 0 ? l.position.x : i == 1 ? l.position.y : l.position.z;
+                spotDir[spots * 3 + i] = i == 0 ? dir.x : i == 1 ? dir.y : dir.z;
+            }
+            spotColor[spots * 3 + 0] = l.color.r * k;
+            spotColor[spots * 3 + 1] = l.color.g * k * 0.97f;
+            spotColor[spots * 3 + 2] = l.color.b * k * 0.85f;
+            ++spots;
+        }
+    }
+    glUniform3f(wSunDir, sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(wSunColor, sun.r, sun.g, sun.b);
+    glUniform3f(wAmbient, v.ambient.r * 0.42f + 0.05f, v.ambient.g * 0.42f + 0.05f, v.ambient.b * 0.45f + 0.07f);
+    glUniform3f(wFogColor, v.fogColor.r, v.fogColor.g, v.fogColor.b);
+    float reach = v.camera.farClipPlane;
+    for (float d : v.camera.layerCullDistances)
+        if (d > 0) reach = std::min(reach, d);
+    if (v.fog)
+        glUniform2f(wFog, reach * 0.2f, reach * 0.95f);
+    else
+        glUniform2f(wFog, 1e8f, 2e8f);
+    glUniform3f(wCamPos, camPos.x, camPos.y, camPos.z);
+    glUniform1i(wSpots, spots);
+    glUniform3fv(wSpotPos, 2, spotPos);
+    glUniform3fv(wSpotDir, 2, spotDir);
+    glUniform3fv(wSpotColor, 2, spotColor);
+
+    int calls = 0;
+    // Near, solid things first so the depth test spares the pixels behind them.
+    for (Shape s : {Shape::Box, Shape::Figure, Shape::Cylinder, Shape::Plane}) {
+        auto& batch = batches[static_cast<size_t>(s)];
+        if (batch.empty()) continue;
+        Mesh& m = meshes[static_cast<size_t>(s)];
+        Upload(m, batch);
+        glBindVertexArray(m.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(batch.size()));
+        shapes += static_cast<int>(batch.size());
+        ++calls;
+    }
+    // The sky fills what is left.
+    Mat4 inv;
+    if (withSky && Invert(viewProj, inv)) {
+        glUseProgram(sky);
+        glUniformMatrix4fv(sInv, 1, GL_FALSE, inv.m.data());
+        glUniform3f(sSky, v.skyColor.r, v.skyColor.g, v.skyColor.b);
+        const Color h = v.fog ? v.fogColor
+                              : Color{std::min(1.0f, v.skyColor.r * 1.25f + 0.1f), std::min(1.0f, v.skyColor.g * 1.2f + 0.1f),
+                                      std::min(1.0f, v.skyColor.b * 1.1f + 0.05f), 1};
+        glUniform3f(sHorizon, h.r, h.g, h.b);
+        glBindVertexArray(skyVao);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        ++calls;
+    }
+    return calls;
+}
+
+int Renderer::Impl::DrawPuffs(const FrameView& v, double dt) {
+    const float step = static_cast<float>(std::clamp(dt, 0.0, 0.1));
+    for (const engine::EmitterView& e : v.emitters) {
+        const uint64_t key = (static_cast<uint64_t>(e.id.index) << 32) | e.id.generation;
+        float& debt = spawnDebt[key];
+        debt += e.rate * step;
+        while (debt >= 1 && puffList.size() < 400) {
+            debt -= 1;
+            Puff p;
+            p.pos = e.position;
+            p.vel = e.direction * 1.2f + Vector3{0, 0.8f, 0};
+            p.life = 1.6f;
+            p.size = 0.25f + 0.08f * e.startSize;
+            puffList.push_back(p);
+        }
+        if (debt > 4) debt = 0;
+    }
+    puffData.clear();
+    size_t kept = 0;
+    for (Puff& p : puffList) {
+        p.age += step;
+        if (p.age >= p.life) continue;
+        p.pos += p.vel * step;
+        const float t = p.age / p.life;
+        puffData.insert(puffData.end(), {p.pos.x, p.pos.y, p.pos.z, p.size * (1 + 2.5f * t), 0.45f * (1 - t)});
+        puffList[kept++] = p;
+    }
+    puffList.resize(kept);
+    if (puffData.empty()) return 0;
+    glUseProgram(puffs);
+    glUniformMatrix4fv(pViewProj, 1, GL_FALSE, viewProj.m.data());
+    glUniform3f(pRight, camRight.x, camRight.y, camRight.z);
+    glUniform3f(pUp, camUp.x, camUp.y, camUp.z);
+    const float grey = v.ambient.r > 0.5f ? 0.55f : 0.3f;
+    glUniform3f(pColor, grey, grey, grey * 1.05f);
+    glBindBuffer(GL_ARRAY_BUFFER, puffInst);
+    if (puffData.size() > puffCapacity) {
+        puffCapacity = std::max(puffData.size(), puffCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(puffCapacity * sizeof(float)), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(puffData.size() * sizeof(float)), puffData.data());
+    glBindVertexArray(puffVao);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    // The corners run -0.5..0.5 around the centre.
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(puffData.size() / 5));
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    return 1;
+}
+
+int Renderer::Impl::DrawUi(int w, int h) {
+    if (atlasVersion != font.version()) {
+        atlasVersion = font.version();
+        glBindTexture(GL_TEXTURE_2D, atlas);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Font::kAtlasSize, Font::kAtlasSize, GL_RED, GL_UNSIGNED_BYTE, font.atlas());
+    }
+    const auto& prims = painter.prims();
+    if (prims.empty()) return 0;
+    glBindBuffer(GL_ARRAY_BUFFER, uiInst);
+    if (prims.size() > uiCapacity) {
+        uiCapacity = std::max(prims.size(), uiCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity * sizeof(UiPrim)), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(prims.size() * sizeof(UiPrim)), prims.data());
+    glUseProgram(ui);
+    glUniform2f(uScreen, static_cast<float>(w), static_cast<float>(h));
+    glUniform1i(uAtlasLoc, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glBindVertexArray(uiVao);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the shader gives premultiplied colour
+    int calls = 0;
+    for (const UiSegment& s : painter.segments()) {
+        if (s.count <= 0) continue;
+        if (s.clip) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<GLint>(s.clipRect.x), static_cast<GLint>(s.clipRect.y),
+                      static_cast<GLsizei>(std::max(0.0f, s.clipRect.width)),
+                      static_cast<GLsizei>(std::max(0.0f, s.clipRect.height)));
+        }
+        // One instanced draw keeps the prims in order, so blending stays back to front.
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
+                              reinterpret_cast<void*>(static_cast<size_t>(s.first) * sizeof(UiPrim)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
+                              reinterpret_cast<void*>(static_cast<size_t>(s.first) * sizeof(UiPrim) + 16));
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
+                              reinterpret_cast<void*>(static_cast<size_t>(s.first) * sizeof(UiPrim) + 32));
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
+                              reinterpret_cast<void*>(static_cast<size_t>(s.first) * sizeof(UiPrim) + 48));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, s.count);
+        ++calls;
+        if (s.clip) glDisable(GL_SCISSOR_TEST);
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    return calls;
+}
+
+void Renderer::Draw(const FrameView& v, int width, int height, double seconds, double dt) {
+    Impl& I = *impl_;
+    stats_ = {};
+    glViewport(0, 0, width, height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // World space is left-handed (x right, y up, z ahead): its outside faces turn
+    // clockwise once in the eye space.
+    glFrontFace(GL_CW);
+    glClearColor(v.skyColor.r, v.skyColor.g, v.skyColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    I.Camera(v, width, height);
+    if (I.haveCamera) {
+        stats_.drawCalls += I.DrawWorld(v, stats_.shapes, stats_.culled, true);
+        stats_.drawCalls += I.DrawPuffs(v, dt);
+    }
+    glDisable(GL_CULL_FACE);
+    I.painter.Paint(v, seconds);
+    stats_.uiPrims = static_cast<int>(I.painter.prims().size());
+    stats_.drawCalls += I.DrawUi(width, height);
+}
+
+double Renderer::MeasureOverdraw(const FrameView& v, int width, int height) {
+    Impl& I = *impl_;
+    if (!I.haveCamera) return 0;
+    // Draw the world again with every fragment adding one step of red.
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    FrameView counting;  // not the frame's storage: benchmarks only
+    counting.camera = v.camera;
+    counting.fog = false;
+    counting.ambient = {0, 0, 0, 1};
+    counting.skyColor = {0, 0, 0, 1};
+    counting.drawables = v.drawables;
+    for (Drawable& d : counting.drawables) {
+        d.color = {1.0f / 255, 0, 0, 1};
+        d.unlit = true;
+    }
+    int shapes = 0, culled = 0;
+    I.Camera(counting, width, height);
+    I.DrawWorld(counting, shapes, culled, false);
+    glDisable(GL_BLEND);
+    std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    double sum = 0;
+    for (size_t i = 0; i < px.size(); i += 4) sum += px[i];
+    return sum / (static_cast<double>(width) * height);
+}
+
+}  // namespace host

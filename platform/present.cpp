@@ -1,0 +1,482 @@
+#include "present.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine.h"
+#include "per_engine.h"
+#include "log.h"
+#include "minimap.h"
+#include "vehicle.h"
+
+namespace engine {
+
+namespace {
+
+// A world pose carried down the tree, so each object costs one step, not a walk
+// up to its root.
+struct Pose {
+    Vector3 p;
+    Quaternion r;
+    Vector3 s{1, 1, 1};
+};
+
+Vector3 Mul(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+
+Pose ChildPose(const Pose& parent, const Transform& t) {
+    return {parent.p + parent.r * Mul(parent.s, t.localPosition()), (parent.r * t.localRotation()).Normalized(),
+            Mul(parent.s, t.localScale())};
+}
+
+Rect ChildRect(const Rect& p, const RectTransform& rt) {
+    const float x0 = p.x + rt.anchorMin.x * p.width + rt.offsetMin.x;
+    const float y0 = p.y + rt.anchorMin.y * p.height + rt.offsetMin.y;
+    const float x1 = p.x + rt.anchorMax.x * p.width + rt.offsetMax.x;
+    const float y1 = p.y + rt.anchorMax.y * p.height + rt.offsetMax.y;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Inside(const Rect& r, Vector2 p) {
+    const float x0 = std::min(r.x, r.xMax()), x1 = std::max(r.x, r.xMax());
+    const float y0 = std::min(r.y, r.yMax()), y1 = std::max(r.y, r.yMax());
+    return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
+}
+
+float Clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+
+// The control a pointer on an object reaches: the object's own, else its nearest
+// ancestor's (a caption reaches its button).
+struct Control {
+    HitKind kind = HitKind::None;
+    ObjectId id;
+    bool interactable = true;
+};
+
+Control ControlOf(GameObject* g, const Control& inherited) {
+    if (auto* b = g->GetComponent<Button>()) return {HitKind::Button, b->Id(), b->interactable && b->enabled()};
+    if (auto* p = g->GetComponent<PedalControl>()) return {HitKind::Pedal, p->Id(), p->enabled()};
+    if (auto* s = g->GetComponent<Slider>()) return {HitKind::Slider, s->Id(), s->enabled()};
+    if (auto* f = g->GetComponent<InputField>()) return {HitKind::InputField, f->Id(), f->enabled()};
+    if (auto* w = g->GetComponent<SteeringWheelControl>()) return {HitKind::Wheel, w->Id(), w->enabled()};
+    return inherited;
+}
+
+class Builder {
+public:
+    Builder(FrameView& v, const std::array<ObjectId, Presenter::kPointers>& held, ObjectId focused)
+        : v_(v), held_(held), focused_(focused) {}
+
+    // 3D, sounds and emitters: every shown object.
+    void World(GameObject* g, const Pose& parent) {
+        if (!g->activeInHierarchy()) return;
+        const Pose pose = ChildPose(parent, g->transform());
+        for (const auto& c : g->components()) {
+            Component* comp = c.get();
+            if (!comp->enabled() || !comp->IsAlive()) continue;
+            if (auto* r = dynamic_cast<ShapeRenderer*>(comp)) {
+                const Vector3 size = Mul(r->size, pose.s);
+                v_.drawables.push_back({r->shape, pose.p + pose.r * Mul(pose.s, r->center), pose.r, size, r->color,
+                                        g->layer(), r->unlit, r->onMinimap});
+            } else if (auto* l = dynamic_cast<Light*>(comp)) {
+                v_.lights.push_back({l->type, pose.p, pose.r * Vector3::Forward(), l->color, l->intensity});
+            } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+                if (ps->isPlaying())
+                    v_.emitters.push_back({ps->Id(), pose.p, pose.r * Vector3{0, 0, -1}, ps->startSize, ps->emissionRate});
+            } else if (auto* a = dynamic_cast<AudioSource*>(comp)) {
+                if (a->isPlaying())
+                    v_.sounds.push_back({a->Id(), a->clip.get(), a->EffectiveVolume(), a->pitch, a->time(), a->loop,
+                                         a->playCount()});
+            } else if (auto* m = dynamic_cast<MinimapMarker*>(comp)) {
+                v_.markers.push_back({pose.p, m->icon});
+            }
+        }
+        const Transform& t = g->transform();
+        for (int i = 0; i < t.childCount(); ++i) World(t.GetChild(i)->gameObject(), pose);
+    }
+
+    // UI: one subtree from its root, parents before children (children on top).
+    void Ui(GameObject* g, const Rect& parentRect, const Control& inherited) {
+        if (!g->activeInHierarchy()) return;
+        Rect rect = parentRect;
+        // A root canvas covers the screen; any other rect is laid out in its parent's.
+        if (auto* rt = g->GetComponent<RectTransform>(); rt && !(!g->parent() && g->GetComponent<Canvas>()))
+            rect = ChildRect(parentRect, *rt);
+        const Control control = ControlOf(g, inherited);
+        const bool ownControl = control.id && !(control.id == inherited.id);
+        Image* image = g->GetComponent<Image>();
+        if (image && !image->enabled()) image = nullptr;
+
+        auto quad = [&](UiKind kind) -> UiQuad& {
+            UiQuad& q = v_.ui.emplace_back();
+            q.kind = kind;
+            q.rect = rect;
+            q.target = control.id;
+            q.interactable = control.interactable;
+            q.pressed = control.id && IsHeld(control.id);
+            if (image) {
+                q.color = image->color();
+                q.fill = image->fillAmount();
+                q.picture = image->sprite();
+            }
+            return q;
+        };
+        if (ownControl) {
+            switch (control.kind) {
+                case HitKind::Button: quad(UiKind::Button); break;
+                case HitKind::Pedal: quad(UiKind::Pedal); break;
+                case HitKind::Slider: {
+                    auto* s = g->GetComponent<Slider>();
+                    UiQuad& q = quad(UiKind::Slider);
+                    const float span = s->maxValue() - s->minValue();
+                    q.value = span != 0 ? Clamp01((s->value() - s->minValue()) / span) : 0;
+                    break;
+                }
+                case HitKind::InputField: {
+                    auto* f = g->GetComponent<InputField>();
+                    UiQuad& q = quad(UiKind::InputField);
+                    q.text = f->text();
+                    q.focused = f->Id() == focused_;
+                    break;
+                }
+                case HitKind::Wheel: {
+                    auto* w = g->GetComponent<SteeringWheelControl>();
+                    quad(UiKind::Wheel).value = w->input();
+                    break;
+                }
+                default: break;
+            }
+        } else if (image) {
+            quad(UiKind::Image);
+        }
+        if (auto* m = g->GetComponent<MinimapView>(); m && m->enabled()) {
+            UiQuad& q = quad(UiKind::Minimap);
+            q.picture = {};
+            q.color = Color{0.15f, 0.2f, 0.18f, 0.85f};
+            MinimapFrame& f = v_.minimap;
+            f.shown = true;
+            f.rect = rect;
+            if (GameObject* t = m->target.get()) {
+                f.center = t->transform().position();
+                f.yaw = t->transform().eulerAngles().y;
+            }
+        }
+        if (auto* k = g->GetComponent<KeyBinding>(); k && k->enabled() && control.id) {
+            for (const std::string& key : k->keys) v_.keys.push_back({key, control.id, control.kind, 1, control.interactable});
+            for (const std::string& key : k->keysBack)
+                v_.keys.push_back({key, control.id, control.kind, -1, control.interactable});
+        }
+        if (auto* text = g->GetComponent<Text>(); text && text->enabled() && !text->text.empty()) {
+            UiQuad& q = v_.ui.emplace_back();
+            q.kind = UiKind::Text;
+            q.rect = rect;
+            q.color = text->color;
+            q.text = text->text;
+            q.fontSize = text->fontSize;
+            q.target = control.id;
+            q.interactable = control.interactable;
+        }
+        const Transform& t = g->transform();
+        for (int i = 0; i < t.childCount(); ++i) Ui(t.GetChild(i)->gameObject(), rect, control);
+    }
+
+private:
+    bool IsHeld(ObjectId id) const {
+        for (const ObjectId& h : held_)
+            if (h == id) return true;
+        return false;
+    }
+    FrameView& v_;
+    const std::array<ObjectId, Presenter::kPointers>& held_;
+    ObjectId focused_;
+};
+
+// The first objects with a rect on the way down from a root start a UI tree.
+void FindUiRoots(GameObject* g, std::vector<std::pair<int, GameObject*>>& out) {
+    if (!g->activeInHierarchy()) return;
+    if (g->GetComponent<RectTransform>()) {
+        const Canvas* c = g->GetComponent<Canvas>();
+        out.emplace_back(c ? c->sortOrder : 0, g);
+        return;
+    }
+    const Transform& t = g->transform();
+    for (int i = 0; i < t.childCount(); ++i) FindUiRoots(t.GetChild(i)->gameObject(), out);
+}
+
+}  // namespace
+
+// ---- Presenter --------------------------------------------------------------
+
+const FrameView& Presenter::Build(Vector2 screen) {
+    FrameView& v = view_;
+    v.screen = screen;
+    v.uiScale = std::min(screen.x / kReferenceResolution.x, screen.y / kReferenceResolution.y);
+    v.ui.clear();
+    v.drawables.clear();
+    v.lights.clear();
+    v.emitters.clear();
+    v.sounds.clear();
+    v.markers.clear();
+    v.keys.clear();
+    v.minimap = {};
+    v.camera = {};
+    v.engineSound = {};
+    Engine* eng = Engine::Current();
+    if (!eng) return v;
+
+    std::array<ObjectId, kPointers> held{};
+    for (int i = 0; i < kPointers; ++i) held[static_cast<size_t>(i)] = held_[static_cast<size_t>(i)].target;
+    Builder b(v, held, focused_);
+    eng->ForEachRoot([&](GameObject* root) { b.World(root, Pose{}); });
+
+    // Canvases by sort order, ties in tree order (an insertion sort: no buffer).
+    uiRoots_.clear();
+    eng->ForEachRoot([&](GameObject* root) { FindUiRoots(root, uiRoots_); });
+    for (size_t i = 1; i < uiRoots_.size(); ++i)
+        for (size_t j = i; j > 0 && uiRoots_[j - 1].first > uiRoots_[j].first; --j) std::swap(uiRoots_[j - 1], uiRoots_[j]);
+    const Rect full{0, 0, screen.x, screen.y};
+    for (auto& entry : uiRoots_) b.Ui(entry.second, full, {});
+
+    if (Camera* cam = Camera::Active()) {
+        CameraView& c = v.camera;
+        c.valid = true;
+        c.position = cam->transform().position();
+        c.rotation = cam->transform().rotation();
+        c.fieldOfView = cam->fieldOfView;
+        c.farClipPlane = cam->farClipPlane;
+        c.layerCullDistances = cam->layerCullDistances;
+        c.cullingMask = cam->cullingMask;
+    }
+    if (MaterialPtr sky = RenderSettings::skybox()) {
+        v.skybox = sky->name;
+        v.skyColor = sky->color;
+    } else {
+        v.skybox = {};
+        v.skyColor = Color{0.5f, 0.7f, 0.95f, 1};
+    }
+    v.ambient = RenderSettings::ambientSkyColor();
+    v.fog = RenderSettings::fog();
+    v.fogColor = RenderSettings::fogColor();
+    v.masterVolume = AudioListener::volume();
+    if (VehicleController* vc = PlayerVehicle::Current();
+        vc && vc->isActiveAndEnabled() && vc->engineRunning() && vc->audioType != VehicleAudioType::Off) {
+        const float top = vc->topSpeed > 0 ? vc->topSpeed : 1;
+        const float t = Clamp01(std::fabs(vc->speed()) / top);
+        const float throttle = Clamp01(vc->gasInput);
+        v.engineSound.running = true;
+        v.engineSound.pitch = vc->minEngineSoundPitch + (vc->maxEngineSoundPitch - vc->minEngineSoundPitch) * t;
+        v.engineSound.volume =
+            (vc->minEngineSoundVolume +
+             (vc->maxEngineSoundVolume - vc->minEngineSoundVolume) * std::max(t, 0.5f * throttle)) *
+            AudioListener::volume();
+    }
+    return v;
+}
+
+Hit Presenter::HitTest(Vector2 point) const {
+    const auto& ui = view_.ui;
+    for (size_t i = ui.size(); i-- > 0;) {
+        const UiQuad& q = ui[i];
+        if (!Inside(q.rect, point)) continue;
+        // Words and see-through pictures with nothing to press let the pointer through.
+        if (!q.target && (q.kind == UiKind::Text || q.color.a <= 0.01f)) continue;
+        Hit h;
+        h.quad = static_cast<int>(i);
+        if (!q.target || !q.interactable) {
+            h.kind = HitKind::Blocked;
+            return h;
+        }
+        // A caption or picture inside a control reaches the control.
+        h.target = q.target;
+        Object* o = ObjectRegistry::Resolve(q.target);
+        if (dynamic_cast<Button*>(o)) h.kind = HitKind::Button;
+        else if (dynamic_cast<PedalControl*>(o)) h.kind = HitKind::Pedal;
+        else if (dynamic_cast<Slider*>(o)) h.kind = HitKind::Slider;
+        else if (dynamic_cast<InputField*>(o)) h.kind = HitKind::InputField;
+        else if (dynamic_cast<SteeringWheelControl*>(o)) h.kind = HitKind::Wheel;
+        else h.kind = HitKind::Blocked;  // gone since the view was built
+        return h;
+    }
+    return {};
+}
+
+namespace {
+
+// The rect of the quad that stands for `id` itself (not a caption inside it).
+Rect ControlRect(const FrameView& v, ObjectId id, const Rect& fallback) {
+    for (const UiQuad& q : v.ui)
+        if (q.target == id && q.kind != UiKind::Text && q.kind != UiKind::Image) return q.rect;
+    return fallback;
+}
+
+}  // namespace
+
+void Presenter::Drag(Held& h, Vector2 point) {
+    Object* o = ObjectRegistry::Resolve(h.target);
+    const float w = std::fabs(h.rect.width) > 1e-3f ? h.rect.width : 1;
+    const float t = Clamp01((point.x - h.rect.x) / w);
+    if (h.kind == HitKind::Slider) {
+        if (auto* s = dynamic_cast<Slider*>(o)) s->SetValue(s->minValue() + t * (s->maxValue() - s->minValue()));
+    } else if (h.kind == HitKind::Wheel) {
+        if (auto* wh = dynamic_cast<SteeringWheelControl*>(o)) wh->SetInput(t * 2 - 1);
+    }
+}
+
+Hit Presenter::PointerDown(int pointer, Vector2 point) {
+    if (pointer < 0 || pointer >= kPointers) return {};
+    Held& h = held_[static_cast<size_t>(pointer)];
+    if (h.kind != HitKind::None) PointerUp(pointer, point);
+    const Hit hit = HitTest(point);
+    // A press anywhere but the field being edited ends the edit.
+    if (focused_ && !(hit.kind == HitKind::InputField && hit.target == focused_)) EndEdit();
+    Object* o = ObjectRegistry::Resolve(hit.target);
+    const Rect rect = hit.quad >= 0 ? ControlRect(view_, hit.target, view_.ui[static_cast<size_t>(hit.quad)].rect) : Rect{};
+    switch (hit.kind) {
+        case HitKind::Button: h = {hit.kind, hit.target, rect}; break;
+        case HitKind::Pedal:
+            if (auto* p = dynamic_cast<PedalControl*>(o)) {
+                h = {hit.kind, hit.target, rect};
+                p->SetPressed(true);
+            }
+            break;
+        case HitKind::Slider:
+        case HitKind::Wheel:
+            h = {hit.kind, hit.target, rect};
+            Drag(h, point);
+            break;
+        case HitKind::InputField: focused_ = hit.target; break;
+        default: break;
+    }
+    return hit;
+}
+
+void Presenter::PointerMove(int pointer, Vector2 point) {
+    if (pointer < 0 || pointer >= kPointers) return;
+    Held& h = held_[static_cast<size_t>(pointer)];
+    if (h.kind == HitKind::Slider || h.kind == HitKind::Wheel) Drag(h, point);
+}
+
+Hit Presenter::PointerUp(int pointer, Vector2 point) {
+    if (pointer < 0 || pointer >= kPointers) return {};
+    Held h = held_[static_cast<size_t>(pointer)];
+    held_[static_cast<size_t>(pointer)] = {};
+    const Hit hit = HitTest(point);
+    Object* o = ObjectRegistry::Resolve(h.target);
+    switch (h.kind) {
+        case HitKind::Button:
+            // Let go over the same button: a click. Dragged off it: nothing.
+            if (hit.kind == HitKind::Button && hit.target == h.target)
+                if (auto* b = dynamic_cast<Button*>(o)) b->Press();
+            break;
+        case HitKind::Pedal:
+            if (auto* p = dynamic_cast<PedalControl*>(o)) p->SetPressed(false);
+            break;
+        case HitKind::Wheel:
+            if (auto* w = dynamic_cast<SteeringWheelControl*>(o)) w->SetInput(0);
+            break;
+        default: break;
+    }
+    return hit;
+}
+
+Hit Presenter::Click(Vector2 point) {
+    PointerDown(0, point);
+    return PointerUp(0, point);
+}
+
+void Presenter::ReleaseAll() {
+    for (HeldKey& k : keysHeld_) {
+        if (k.kind == HitKind::None) continue;
+        char name[sizeof k.name];
+        std::memcpy(name, k.name, sizeof name);
+        KeyUp(name);
+    }
+    for (int i = 0; i < kPointers; ++i) {
+        Held& h = held_[static_cast<size_t>(i)];
+        Object* o = ObjectRegistry::Resolve(h.target);
+        if (h.kind == HitKind::Pedal)
+            if (auto* p = dynamic_cast<PedalControl*>(o)) p->SetPressed(false);
+        if (h.kind == HitKind::Wheel)
+            if (auto* w = dynamic_cast<SteeringWheelControl*>(o)) w->SetInput(0);
+        h = {};
+    }
+}
+
+bool Presenter::KeyDown(std::string_view key) {
+    if (key.empty() || key.size() >= sizeof(HeldKey::name)) return false;
+    const auto& keys = view_.keys;
+    for (size_t i = keys.size(); i-- > 0;) {
+        const KeyView& k = keys[i];
+        if (k.key != key || !k.interactable) continue;
+        Object* o = ObjectRegistry::Resolve(k.target);
+        if (!o) continue;
+        if (k.kind == HitKind::Button) {
+            if (auto* b = dynamic_cast<Button*>(o)) return b->Press();
+            return false;
+        }
+        if (k.kind != HitKind::Pedal && k.kind != HitKind::Wheel) return false;
+        for (HeldKey& h : keysHeld_) {
+            if (h.kind != HitKind::None) continue;
+            key.copy(h.name, key.size());
+            h.name[key.size()] = 0;
+            h.kind = k.kind;
+            h.target = k.target;
+            break;
+        }
+        if (auto* p = dynamic_cast<PedalControl*>(o)) p->SetPressed(true);
+        if (auto* w = dynamic_cast<SteeringWheelControl*>(o)) w->SetInput(k.value);
+        return true;
+    }
+    return false;
+}
+
+void Presenter::KeyUp(std::string_view key) {
+    for (HeldKey& h : keysHeld_) {
+        if (h.kind == HitKind::None || key != h.name) continue;
+        Object* o = ObjectRegistry::Resolve(h.target);
+        if (auto* p = dynamic_cast<PedalControl*>(o)) p->SetPressed(false);
+        if (auto* w = dynamic_cast<SteeringWheelControl*>(o)) w->SetInput(0);
+        h = {};
+    }
+}
+
+bool Presenter::editing() const { return dynamic_cast<InputField*>(ObjectRegistry::Resolve(focused_)) != nullptr; }
+
+bool Presenter::TypeText(std::string_view utf8) {
+    auto* f = dynamic_cast<InputField*>(ObjectRegistry::Resolve(focused_));
+    return f && f->TypeText(utf8);
+}
+
+bool Presenter::Backspace() {
+    auto* f = dynamic_cast<InputField*>(ObjectRegistry::Resolve(focused_));
+    if (!f || !f->isActiveAndEnabled() || f->text().empty()) return false;
+    // Drop the last whole UTF-8 character.
+    std::string_view t = f->text();
+    size_t cut = t.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+    f->SetText(t.substr(0, cut));
+    return true;
+}
+
+void Presenter::EndEdit() {
+    auto* f = dynamic_cast<InputField*>(ObjectRegistry::Resolve(focused_));
+    focused_ = {};
+    if (f && f->isActiveAndEnabled()) f->EndEdit();
+}
+
+// ---- Requests ---------------------------------------------------------------
+
+HostRequests& HostRequests::Get() { return PerEngine<HostRequests>(); }
+
+void NullHost::Frame() {
+    if (!Engine::Current()) return;
+    presenter_.Build(screen_);
+    HostRequests& r = HostRequests::Get();
+    r.openURL.Drain(urlBuf_);
+    r.oneShots.Drain(soundBuf_);
+    r.intents.Drain(intentBuf_);
+    urls_ += urlBuf_.size();
+    sounds_ += soundBuf_.size();
+}
+
+}  // namespace engine

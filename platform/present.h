@@ -1,0 +1,301 @@
+#pragma once
+// The presentation seam between the runtime and a host (a window, a browser, the
+// null host of the tests). Each frame the host asks a Presenter to fill a FrameView
+// from the running engine: the UI in the order it is drawn, the 3D shapes, the
+// camera, lights, fog, what plays and the minimap. The host draws that and nothing
+// else: it never walks the object tree or knows a game type. Input goes back the
+// other way through one hit test (PointerDown / PointerUp), and requests the game
+// makes of the device (addresses to open, one-shot sounds, intents) wait in
+// queues the host drains each frame.
+//
+// The view's storage is reused from frame to frame, so a steady frame allocates
+// nothing. Its string_views point into the components' own texts: they hold until
+// the runtime runs again (the next Tick), which is as long as a host needs them.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "android_intent.h"
+#include "audio.h"
+#include "math.h"
+#include "object.h"
+#include "render.h"
+#include "scene.h"
+#include "ui.h"
+
+namespace engine {
+
+// ---- What a scene object looks like ---------------------------------------
+
+enum class Shape : uint8_t {
+    Box,       // a box of `size`, centred on `center`
+    Cylinder,  // upright: diameter size.x (and z), height size.y
+    Plane,     // a flat rectangle size.x by size.z lying on the ground, drawn from above
+    Figure,    // a standing person of height size.y and shoulders size.x
+};
+
+// A simple shape in a colour, drawn at its object's pose. Scene builders and content
+// say what the bus and the city look like with these; a host only draws them.
+class ShapeRenderer : public Component {
+public:
+    ENGINE_COMPONENT(ShapeRenderer)
+    Shape shape = Shape::Box;
+    Vector3 size{1, 1, 1};    // metres, along the object's own axes (times its scale)
+    Vector3 center{0, 0, 0};  // local offset of the shape's centre
+    Color color = Color::White();
+    bool unlit = false;      // lamps and markers glow: no shading, no fog
+    bool onMinimap = false;  // drawn on the minimap too (roads)
+};
+
+// Keys of a desktop or web keyboard that work a control as a tap on it would,
+// named "Up", "W", "Space", "Escape", "H"... A steering wheel turns right for
+// `keys` and left for `keysBack`.
+class KeyBinding : public Component {
+public:
+    ENGINE_COMPONENT(KeyBinding)
+    std::vector<std::string> keys, keysBack;
+};
+
+// ---- The frame view --------------------------------------------------------
+
+enum class UiKind : uint8_t { Image, Text, Button, Slider, InputField, Pedal, Wheel, Minimap };
+
+struct UiQuad {
+    UiKind kind = UiKind::Image;
+    Rect rect;            // screen pixels, origin bottom-left
+    Color color;          // the image's colour (text colour for texts)
+    float fill = 1;       // image fill amount, 0..1, left to right
+    float value = 0;      // a slider's position or the wheel's input, 0..1 (wheel -1..1)
+    std::string_view picture;
+    std::string_view text;  // a text's words, an input field's typed text
+    int fontSize = 0;       // as the builder set it, in reference pixels
+    bool pressed = false;   // held down by a pointer right now
+    bool interactable = true;
+    bool focused = false;   // the input field that takes typing
+    ObjectId target;        // the control a pointer on this quad reaches; empty: none
+};
+
+struct Drawable {
+    Shape shape = Shape::Box;
+    Vector3 position;  // world centre of the shape
+    Quaternion rotation;
+    Vector3 size;
+    Color color;
+    int layer = 0;
+    bool unlit = false;
+    bool onMinimap = false;
+};
+
+struct LightView {
+    LightType type = LightType::Directional;
+    Vector3 position, direction;  // direction: where the light shines
+    Color color;
+    float intensity = 1;
+};
+
+struct CameraView {
+    bool valid = false;  // no active camera: the host clears to the sky and draws the UI
+    Vector3 position;
+    Quaternion rotation;
+    float fieldOfView = 60;
+    float farClipPlane = 1000;
+    std::array<float, 32> layerCullDistances{};  // 0: the far clip plane
+    int cullingMask = -1;
+};
+
+// A particle emitter that plays (exhaust): the host makes and ages the puffs.
+struct EmitterView {
+    ObjectId id;
+    Vector3 position, direction;
+    float startSize = 1, rate = 10;
+};
+
+// A playing audio source, with what the mixer should use.
+struct SoundView {
+    ObjectId id;
+    const AudioClip* clip = nullptr;
+    float volume = 0, pitch = 1, time = 0;
+    bool loop = false;
+    int playCount = 0;  // grows on every Play: the host restarts its voice
+};
+
+// The player's engine sound as the vehicle controller sets it.
+struct EngineSoundView {
+    bool running = false;
+    float pitch = 1, volume = 0;
+};
+
+struct MapMarkerView {
+    Vector3 position;
+    std::string_view icon;
+};
+
+struct MinimapFrame {
+    bool shown = false;
+    Rect rect;
+    Vector3 center;   // the followed object
+    float yaw = 0;    // its heading, degrees
+    float range = 120;  // metres from the centre to the rect's edge
+};
+
+enum class HitKind : uint8_t { None, Blocked, Button, Pedal, Slider, InputField, Wheel };
+
+// A key the shown screen answers to, and the control it works.
+struct KeyView {
+    std::string_view key;
+    ObjectId target;
+    HitKind kind = HitKind::None;
+    float value = 1;  // a wheel: +1 right, -1 left
+    bool interactable = true;
+};
+
+struct FrameView {
+    Vector2 screen;  // pixels
+    float uiScale = 1;  // screen size against the reference resolution, aspect kept
+    std::vector<UiQuad> ui;  // back to front
+    std::vector<Drawable> drawables;
+    std::vector<LightView> lights;
+    std::vector<EmitterView> emitters;
+    std::vector<SoundView> sounds;
+    std::vector<MapMarkerView> markers;
+    std::vector<KeyView> keys;  // back to front, as the controls are drawn
+    EngineSoundView engineSound;
+    MinimapFrame minimap;
+    CameraView camera;
+    std::string_view skybox;
+    Color skyColor{0.5f, 0.7f, 0.95f, 1};
+    Color ambient{1, 1, 1, 1};
+    bool fog = false;
+    Color fogColor{0.7f, 0.75f, 0.8f, 1};
+    float masterVolume = 1;
+};
+
+// The resolution the UI was laid out for; other screens scale it, keeping the aspect.
+inline constexpr Vector2 kReferenceResolution{1280, 720};
+
+// ---- The presenter: fills the view, takes pointer input --------------------
+
+struct Hit {
+    HitKind kind = HitKind::None;
+    ObjectId target;
+    int quad = -1;  // index in the view's ui, -1 when nothing was under the point
+};
+
+class Presenter {
+public:
+    // Fills the view from the running engine for a screen of `screen` pixels.
+    const FrameView& Build(Vector2 screen);
+    const FrameView& view() const { return view_; }
+
+    // The topmost quad under `point` in the last built view, and what it reaches:
+    // a shown interactable button, a pedal, a slider, an input field, the wheel;
+    // a panel or picture with nothing to press blocks what lies under it.
+    Hit HitTest(Vector2 point) const;
+
+    // A finger or the mouse (pointer 0..9). A button fires when the pointer is let
+    // go over the button it went down on, through Button::Press as a scenario's
+    // click does; pedals and the wheel are held while the pointer is down; sliders
+    // follow the pointer; an input field takes the keyboard until another place is
+    // pressed. Each returns what was under the point.
+    Hit PointerDown(int pointer, Vector2 point);
+    void PointerMove(int pointer, Vector2 point);
+    Hit PointerUp(int pointer, Vector2 point);
+    // Down and up at one point.
+    Hit Click(Vector2 point);
+    // Lets go of everything held (the window lost focus).
+    void ReleaseAll();
+
+    // A key of the keyboard, through the bindings of the last built view: the
+    // topmost shown control bound to it is pressed (a button fires at once), held
+    // (a pedal, until the key is let go) or turned (the wheel). False if none answers.
+    bool KeyDown(std::string_view key);
+    void KeyUp(std::string_view key);
+
+    // Typing into the focused input field; false when none takes it.
+    bool TypeText(std::string_view utf8);
+    bool Backspace();
+    // Enter or a press elsewhere: the field's end-of-edit event.
+    void EndEdit();
+    bool editing() const;
+
+    static constexpr int kPointers = 10;
+
+private:
+    struct Held {
+        HitKind kind = HitKind::None;
+        ObjectId target;
+        Rect rect;
+    };
+    void Drag(Held& h, Vector2 point);
+    std::array<Held, kPointers> held_{};
+    struct HeldKey {
+        char name[16] = {};
+        HitKind kind = HitKind::None;
+        ObjectId target;
+    };
+    std::array<HeldKey, 8> keysHeld_{};
+    ObjectId focused_;
+    FrameView view_;
+    std::vector<std::pair<int, GameObject*>> uiRoots_;  // reused: (sort order, root)
+};
+
+// ---- Requests the host carries out ----------------------------------------
+
+// What the game asked of the device since the host last looked, oldest first. A
+// queue nobody drains (a test that never looks) keeps only the newest kMax.
+template <class T>
+class RequestQueue {
+public:
+    static constexpr size_t kMax = 256;
+    void Push(T v) {
+        if (items_.size() >= kMax) items_.erase(items_.begin());
+        items_.push_back(std::move(v));
+    }
+    // Hands the waiting requests to `out` (emptied first) and empties the queue;
+    // both keep their storage, so a steady drain allocates nothing.
+    void Drain(std::vector<T>& out) {
+        out.clear();
+        out.swap(items_);
+    }
+    size_t size() const { return items_.size(); }
+
+private:
+    std::vector<T> items_;
+};
+
+struct SoundRequest {
+    AudioClipPtr clip;
+    float volume = 1;  // the source's volume and the master volume applied
+};
+
+// Per engine.
+struct HostRequests {
+    RequestQueue<std::string> openURL;
+    RequestQueue<SoundRequest> oneShots;
+    RequestQueue<AndroidStartedActivity> intents;
+
+    static HostRequests& Get();
+};
+
+// The host of the tests and of --headless: builds the view at a fixed screen size
+// and drains the queues each frame, so nothing piles up, without drawing.
+class NullHost {
+public:
+    explicit NullHost(Vector2 screen = kReferenceResolution) : screen_(screen) {}
+    void Frame();
+    Presenter& presenter() { return presenter_; }
+    size_t urlsOpened() const { return urls_; }
+    size_t soundsPlayed() const { return sounds_; }
+
+private:
+    Vector2 screen_;
+    Presenter presenter_;
+    std::vector<std::string> urlBuf_;
+    std::vector<SoundRequest> soundBuf_;
+    std::vector<AndroidStartedActivity> intentBuf_;
+    size_t urls_ = 0, sounds_ = 0;
+};
+
+}  // namespace engine
