@@ -30,7 +30,15 @@ target_compile_definitions(web_sqlite3 PRIVATE
 target_compile_options(web_sqlite3 PRIVATE -w)
 add_library(SQLite::SQLite3 ALIAS web_sqlite3)
 
-set(BUSGAME_JSON_INCLUDE ${CMAKE_BINARY_DIR}/include)
-file(COPY /usr/include/nlohmann DESTINATION ${BUSGAME_JSON_INCLUDE})
+set(BUSGAME_WEB_INCLUDE ${CMAKE_BINARY_DIR}/include)
+file(COPY /usr/include/nlohmann /usr/include/stb DESTINATION ${BUSGAME_WEB_INCLUDE})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${BUSGAME_JSON_INCLUDE})
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${BUSGAME_WEB_INCLUDE})
+
+# The window host on the page: emscripten's GLFW (the window only), WebGL 2 through
+# the OpenGL ES 3.0 code, its OpenAL on Web Audio, stb from the same copied folder.
+function(busgame_web_host target)
+  target_include_directories(${target} SYSTEM PRIVATE ${BUSGAME_WEB_INCLUDE})
+  target_link_options(${target} INTERFACE
+    -sUSE_GLFW=3 -sFULL_ES3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal)
+endfunction()
