@@ -170,7 +170,8 @@ void BuildBuses(const Content& c, GameManager* gm, GameObject* root) {
 
 // One of the four control layouts; its controls join controllableButtonsToAssign.
 GameObject* Layout(const std::string& name, GameObject* parent, bool left, bool wheel, GameManager* gm) {
-    GameObject* root = UiObj(name, parent, {0, 0}, {1, 0.35f}, false);
+    // Fills the controls strip along the bottom of the screen (the strip has the height).
+    GameObject* root = UiObj(name, parent, {0, 0}, {1, 1}, false);
     auto pedal = [&](const std::string& n, Vector2 a, Vector2 b) {
         GameObject* g = UiObj(n, root, a, b);
         g->AddComponent<Image>()->SetSprite(n);

@@ -17,6 +17,7 @@
 #include "platform/scene.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
+#include "web/web_game.h"
 #include "web/web_store.h"
 
 namespace {
@@ -84,6 +85,9 @@ void Start() {
 }
 
 }  // namespace
+
+host::WebHost* web::RunningHost() { return g_game ? g_game->host.get() : nullptr; }
+engine::Engine* web::RunningEngine() { return g_game ? g_game->engine.get() : nullptr; }
 
 // From the page's hidden text input, which a phone shows its keyboard for.
 extern "C" {

@@ -1,0 +1,167 @@
+// The page in Chromium held like a phone (844x390 CSS pixels at a pixel ratio of 3,
+// touch only), played through as a new player would: the splash, the first-run
+// pages by taps, the menus and a level, two thumbs driving, then a reload.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { startServer, launchBrowser, phone, root } from './support.mjs';
+import { decodePng, share } from './png.mjs';
+import * as P from './page.mjs';
+
+const W = phone.viewport.width, H = phone.viewport.height;
+
+function assertInside(list, where) {
+  assert.ok(list.length > 0, `no controls on ${where}`);
+  for (const c of list) {
+    const inside = c.x >= -0.5 && c.y >= -0.5 && c.x + c.w <= W + 0.5 && c.y + c.h <= H + 0.5;
+    assert.ok(inside, `${c.path} on ${where} is cut off: ${JSON.stringify(c)}`);
+  }
+}
+
+describe('the page on a phone', () => {
+  let server, browser, context, page, cdp;
+  const log = [];
+
+  before(async () => {
+    server = await startServer(path.join(root, 'build/web/test-page'));
+    browser = await P_launch();
+    context = await browser.newContext(phone);
+    page = await context.newPage();
+    page.on('console', (m) => log.push(m.text()));
+    page.on('pageerror', (e) => log.push('page error: ' + e.message));
+    cdp = await context.newCDPSession(page);
+  });
+  after(async () => {
+    await browser?.close();
+    server?.stop();
+  });
+  async function P_launch() { return launchBrowser(); }
+
+  test('the launch scene draws the splash', async () => {
+    await P.loaded(page, server.url);
+    await page.waitForTimeout(300);
+    assert.equal(await P.scene(page), 0);
+    const img = decodePng(await page.screenshot());
+    assert.equal(img.width, W * 3, 'the canvas is drawn at the device pixel ratio');
+    const yellow = ([r, g, b]) => r > 200 && g > 140 && b < 110;
+    const sky = ([r, g, b]) => b > r + 40 && b > 120;
+    const ink = ([r, g, b]) => r < 70 && g < 70 && b < 90;
+    assert.ok(share(img, [0.36, 0.28, 0.64, 0.48], yellow) > 0.4, 'the yellow bus in the middle');
+    assert.ok(share(img, [0, 0, 0.2, 0.2], sky) > 0.9, 'sky around it');
+    assert.ok(share(img, [0.38, 0.64, 0.62, 0.76], ink) > 0.05, 'the title under it');
+  });
+
+  test('taps go through the first-run pages to the main menu', async () => {
+    await P.tap(page, 'Menu/AvatarScreen/Avatar3');
+    await P.tap(page, 'Menu/AvatarScreen/NextButton');
+    // The name field opens the phone's keyboard through the page's hidden input.
+    await P.tap(page, 'Menu/ProfilePages/PlayerPanel/NameField');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'type');
+    await page.keyboard.type('Anna');
+    await page.keyboard.press('Backspace');
+    await P.until(page, async () => (await P.pref(page, 'ProfileName')) === 'Ann', 'the typed name');
+    await P.tap(page, 'Menu/ProfilePages/PlayerPanel/FemaleButton');
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), 'type', 'a tap elsewhere ends the edit');
+    await P.tap(page, 'Menu/ProfilePages/PlayerPanel/SaveButton');
+    await P.tap(page, 'Menu/ProfilePages/PlayerSelection/Picture2');
+    await P.tap(page, 'Menu/ProfilePages/PlayerSelection/SaveButton');
+    await P.tap(page, 'Menu/ProfilePages/CountryPanel/Japan');
+    await P.tap(page, 'Menu/ProfilePages/CountryPanel/SaveButton');
+    await P.find(page, 'Menu/MainMenu/PlayButton');
+    assert.equal((await P.pose(page, 'Menu/MainMenu')).shown, true);
+    assert.equal((await P.pose(page, 'Menu/ProfilePages')).shown, false);
+    assert.equal(await P.pref(page, 'TotalCash'), 500);
+    assert.equal(await P.pref(page, 'Avatarr'), 3);
+  });
+
+  test('every control of the menus and the level is inside the screen', async () => {
+    assertInside(await P.controls(page), 'the main menu');
+    await P.tap(page, 'Menu/MainMenu/SettingsButton');
+    await page.waitForTimeout(300);
+    assertInside(await P.controls(page), 'the settings panel');
+    await P.tap(page, 'Menu/MainMenu/SettingsPanel/BackButton');
+    await P.until(page, async () => !(await P.pose(page, 'Menu/MainMenu/SettingsPanel')).shown, 'the panel to close');
+    await P.tap(page, 'Menu/MainMenu/PlayButton');
+    await P.find(page, 'Menu/Garage/PlayButton');
+    assertInside(await P.controls(page), 'the garage');
+    await P.tap(page, 'Menu/Garage/PlayButton');
+    await P.find(page, 'Menu/ModeSelection/ModePanel/CareerButton');
+    assertInside(await P.controls(page), 'the mode screen');
+    await P.tap(page, 'Menu/ModeSelection/ModePanel/CareerButton');
+    await P.find(page, 'Menu/ModeSelection/WeatherPanel/DayButton');
+    assertInside(await P.controls(page), 'the weather screen');
+    await P.tap(page, 'Menu/ModeSelection/WeatherPanel/DayButton');
+    await P.find(page, 'Menu/LevelSelection/DayLevels/Level01');
+    assertInside(await P.controls(page), 'the level selection');
+    await P.tap(page, 'Menu/LevelSelection/DayLevels/Level01');
+    await P.find(page, 'HUD/StartObjectivePanel/OkButton', 20000);
+    assert.equal(await P.scene(page), 2);
+    assertInside(await P.controls(page), 'the opening objective');
+    await P.tap(page, 'HUD/StartObjectivePanel/OkButton');
+    await P.tap(page, 'HUD/StartButton');
+    await P.until(page, async () => (await P.controls(page)).some((c) => c.path.endsWith('/Gas')), 'the pedals');
+    const driving = await P.controls(page);
+    assertInside(driving, 'the level while driving');
+    // The pedals and the wheel are held by thumbs: at least 44 CSS pixels each way.
+    for (const c of driving.filter((q) => q.path.startsWith('HUD/DrivingControls/')))
+      assert.ok(Math.min(c.w, c.h) >= 44, `${c.path} is big enough for a thumb: ${c.w}x${c.h}`);
+    await page.screenshot({ path: path.join(root, 'build/web/phone-driving.png') });
+  });
+
+  test('two thumbs drive: the gas held while the other steers', async () => {
+    const controls = await P.controls(page);
+    const gas = controls.find((c) => c.path.endsWith('/Gas'));
+    const wheel = controls.find((c) => c.kind === 'wheel') || controls.find((c) => c.path.endsWith('/Right'));
+    assert.ok(gas && wheel, 'a gas pedal and a way to steer');
+    const g = P.centre(gas), w = P.centre(wheel);
+    const before = await P.pose(page, 'Buses/Bus0');
+    await P.touches(cdp, 'touchStart', [{ ...g, id: 1 }, { ...w, id: 2 }]);
+    // The steering thumb slides to the right of the wheel's centre while the gas stays down.
+    for (let i = 1; i <= 5; i++) {
+      await P.touches(cdp, 'touchMove', [{ ...g, id: 1 }, { x: w.x + (wheel.w * 0.4 * i) / 5, y: w.y, id: 2 }]);
+      await page.waitForTimeout(40);
+    }
+    await page.waitForTimeout(2500);
+    const held = await P.controls(page);
+    assert.equal(held.find((c) => c.path === gas.path).pressed, true, 'the gas is held');
+    const after = await P.pose(page, 'Buses/Bus0');
+    await P.touches(cdp, 'touchEnd', []);
+    const moved = Math.hypot(after.x - before.x, after.z - before.z);
+    const turned = Math.abs(((after.yaw - before.yaw + 540) % 360) - 180);
+    assert.ok(moved > 3, `the bus moved ${moved.toFixed(2)} m`);
+    assert.ok(turned > 3, `the bus turned ${turned.toFixed(1)} degrees`);
+  });
+
+  test('a thumb sliding off the gas lets it go, and a cancelled touch lets all go', async () => {
+    const gas = (await P.controls(page)).find((c) => c.path.endsWith('/Gas'));
+    const g = P.centre(gas);
+    const pressed = async () => (await P.controls(page)).find((c) => c.path === gas.path).pressed;
+    await P.touches(cdp, 'touchStart', [{ ...g, id: 3 }]);
+    await page.waitForTimeout(200);
+    assert.equal(await pressed(), true);
+    await P.touches(cdp, 'touchMove', [{ x: W / 2, y: H / 2, id: 3 }]);
+    await page.waitForTimeout(200);
+    assert.equal(await pressed(), false, 'off the pedal, still touching the screen');
+    await P.touches(cdp, 'touchEnd', []);
+
+    await P.touches(cdp, 'touchStart', [{ ...g, id: 4 }]);
+    await page.waitForTimeout(200);
+    assert.equal(await pressed(), true);
+    await P.touches(cdp, 'touchCancel', []);
+    await page.waitForTimeout(200);
+    assert.equal(await pressed(), false);
+  });
+
+  test('a reload keeps the coins and the profile', async () => {
+    // Saving to IndexedDB runs beside the frames; a reload keeps what has landed.
+    await P.until(page, () => page.evaluate(() => !Module.busgameStore.busy && !Module.busgameStore.again),
+                  'the last save');
+    await page.reload();
+    await page.waitForFunction(() => window.busgameFirstFrameMs !== undefined, null, { timeout: 30000 });
+    await P.find(page, 'Menu/MainMenu/PlayButton', 20000);
+    assert.equal((await P.pose(page, 'Menu/AvatarScreen')).shown, false, 'no first run again');
+    assert.equal(await P.pref(page, 'TotalCash'), 500);
+    assert.equal(await P.pref(page, 'ProfileName'), 'Ann');
+    assert.ok(!log.some((l) => l.startsWith('page error')), log.join('\n'));
+  });
+});
