@@ -52,7 +52,10 @@ describe('the page on a phone', () => {
   });
 
   test('taps go through the first-run pages to the main menu', async () => {
+    // Browsers may hold sound back until the first touch; after it, sound plays.
+    const audio = () => page.evaluate(() => (AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'));
     await P.tap(page, 'Menu/AvatarScreen/Avatar3');
+    await P.until(page, async () => (await audio()) === 'running', 'sound after the first tap');
     await P.tap(page, 'Menu/AvatarScreen/NextButton');
     // The name field opens the phone's keyboard through the page's hidden input.
     await P.tap(page, 'Menu/ProfilePages/PlayerPanel/NameField');
@@ -164,4 +167,26 @@ describe('the page on a phone', () => {
     assert.equal(await P.pref(page, 'ProfileName'), 'Ann');
     assert.ok(!log.some((l) => l.startsWith('page error')), log.join('\n'));
   });
+});
+
+test('held upright, the page asks to turn the phone, and sideways it shows the game', async () => {
+  const server = await startServer(path.join(root, 'build/web/page'));
+  const browser = await launchBrowser();
+  try {
+    const context = await browser.newContext({ ...phone, viewport: { width: 390, height: 844 } });
+    const page = await context.newPage();
+    await P.loaded(page, server.url);
+    const hint = await page.locator('#turn');
+    assert.ok(await hint.isVisible());
+    assert.match(await hint.innerText(), /Turn your phone/);
+    assert.deepEqual(await hint.boundingBox(), { x: 0, y: 0, width: 390, height: 844 });
+    await page.setViewportSize({ width: 844, height: 390 });
+    await P.until(page, async () => !(await hint.isVisible()), 'the hint to go');
+    // The canvas follows the new size at the device's pixel ratio.
+    await P.until(page, () => page.evaluate(() => canvas.width === 844 * 3 && canvas.height === 390 * 3),
+                  'the canvas to follow');
+  } finally {
+    await browser.close();
+    server.stop();
+  }
 });

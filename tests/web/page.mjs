@@ -34,10 +34,24 @@ export async function find(page, path, timeout = 15000) {
 
 export const centre = (c) => ({ x: c.x + c.w / 2, y: c.y + c.h / 2 });
 
+export async function hit(page, x, y) {
+  return page.evaluate(([px, py]) => Module.ccall('busgame_test_hit', 'string', ['number', 'number'], [px, py]), [x, y]);
+}
+
+// Taps the control at `path` once a finger on its centre would reach it (not a
+// panel still sliding away above it).
 export async function tap(page, path) {
-  const c = centre(await find(page, path));
-  await page.touchscreen.tap(c.x, c.y);
-  await page.waitForTimeout(150);
+  const end = Date.now() + 15000;
+  for (;;) {
+    const c = centre(await find(page, path));
+    if ((await hit(page, c.x, c.y)) === path) {
+      await page.touchscreen.tap(c.x, c.y);
+      await page.waitForTimeout(100);
+      return;
+    }
+    if (Date.now() > end) throw new Error(`${path} is drawn but covered by ${await hit(page, c.x, c.y) || 'a panel'}`);
+    await page.waitForTimeout(100);
+  }
 }
 
 export async function until(page, fn, what, timeout = 15000) {

@@ -105,6 +105,17 @@ EMSCRIPTEN_KEEPALIVE const char* busgame_test_pose(const char* path) {
     return g_out.c_str();
 }
 
+// What a finger at (x, y) would reach: the control's path, or "" (nothing, or a panel).
+EMSCRIPTEN_KEEPALIVE const char* busgame_test_hit(double x, double y) {
+    host::WebHost* h = web::RunningHost();
+    if (!h) return "";
+    const double k = h->pixelRatio();
+    const engine::Hit hit = h->presenter().HitTest(
+        {static_cast<float>(x * k), static_cast<float>(h->screen().y - y * k)});
+    g_out = hit.target ? PathOfTarget(hit.target) : std::string();
+    return g_out.c_str();
+}
+
 // The scene being played, by build index.
 EMSCRIPTEN_KEEPALIVE int busgame_test_scene() {
     return web::RunningEngine() ? engine::SceneManager::GetActiveScene().buildIndex : -1;
