@@ -66,7 +66,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) h->TouchDown(-2, e->targetX, e->targetY);
     else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) h->TouchMove(-2, e->targetX, e->targetY);
     else h->TouchUp(-2, e->targetX, e->targetY);
-    return EM_FALSE;
+    // A press keeps the focus where the game put it (the hidden input for typing),
+    // rather than the canvas taking it.
+    return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {

@@ -190,3 +190,30 @@ test('held upright, the page asks to turn the phone, and sideways it shows the g
     server.stop();
   }
 });
+
+test('on a desktop browser the mouse presses and the keyboard types', async () => {
+  const server = await startServer(path.join(root, 'build/web/test-page'));
+  const browser = await launchBrowser();
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const page = await context.newPage();
+    await P.loaded(page, server.url);
+    const click = async (p) => {
+      const c = P.centre(await P.find(page, p));
+      await P.until(page, async () => (await P.hit(page, c.x, c.y)) === p, `${p} within reach`);
+      await page.mouse.click(c.x, c.y);
+    };
+    await click('Menu/AvatarScreen/Avatar2');
+    await P.until(page, async () => (await P.pref(page, 'Avatarr')) === 2, 'the avatar chosen by a click');
+    await click('Menu/AvatarScreen/NameField');
+    await page.keyboard.type('Lee');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('o');
+    await page.keyboard.press('Enter');
+    await P.until(page, async () => (await P.find(page, 'Menu/AvatarScreen/NameField')).text === 'Leo',
+                  'the typed name in the field');
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+});

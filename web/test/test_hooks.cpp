@@ -56,7 +56,8 @@ void AppendRect(const host::WebHost& h, const engine::Rect& r) {
 extern "C" {
 
 // Every control a pointer can reach in the last drawn frame:
-// [{"path":..., "kind":..., "pressed":bool, "x":..,"y":..,"w":..,"h":..}, ...]
+// [{"path":..., "kind":..., "pressed":bool, "x":..,"y":..,"w":..,"h":..}, ...], with the
+// typed "text" of input fields.
 EMSCRIPTEN_KEEPALIVE const char* busgame_test_controls() {
     g_out = "[";
     host::WebHost* h = web::RunningHost();
@@ -69,6 +70,7 @@ EMSCRIPTEN_KEEPALIVE const char* busgame_test_controls() {
             first = false;
             g_out += "{\"path\":\"" + Escaped(PathOfTarget(q.target)) + "\",\"kind\":\"" + kind + "\",";
             g_out += q.pressed ? "\"pressed\":true," : "\"pressed\":false,";
+            if (q.kind == engine::UiKind::InputField) g_out += "\"text\":\"" + Escaped(std::string(q.text)) + "\",";
             AppendRect(*h, q.rect);
             g_out += '}';
         }
