@@ -25,16 +25,11 @@ function script(dir, name, text) {
   return file;
 }
 
-// libc++ draws other numbers than libstdc++ from the same seed (its uniform
-// distributions differ), so a scenario whose result hangs on the traffic's draws
-// plays to its end with another figure.
-const differsUnderLibcxx = new Set(['day_level']);
-
 const scenarios = fs.readdirSync(path.join(root, 'scenarios')).filter((f) => f.endsWith('.scenario')).sort();
 for (const file of scenarios) {
-  const name = path.basename(file, '.scenario');
-  const options = differsUnderLibcxx.has(name) ? { todo: 'random draws differ under libc++' } : {};
-  test(`scenario ${name} passes as WebAssembly`, options, () => {
+  // The same expected figures as the native build: the game draws its random
+  // numbers the same way with either C++ library.
+  test(`scenario ${path.basename(file, '.scenario')} passes as WebAssembly`, () => {
     const r = play(['--memory-store', '--script', path.join(root, 'scenarios', file)]);
     assert.equal(r.status, 0, r.out.split('\n').slice(-4).join('\n'));
   });
