@@ -1,6 +1,7 @@
 // busgame: picks the data folder and a host (a window when a display is there,
 // else headless), then runs the frame loop; or, as a QA tool, runs a scenario on
 // the game's scenes, in a window or headless, or lists them.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/autopilot.h"
 #include "app/demo.h"
 #include "app/options.h"
 #include "app/scenario.h"
@@ -18,6 +20,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/present.h"
+#include "platform/random.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 
@@ -36,6 +39,17 @@ bool MakeDataDir(const std::filesystem::path& dir) {
 std::unique_ptr<engine::PrefsBackend> OpenStore(const app::Options& opt) {
     if (opt.memoryStore) return engine::MakeMemoryPrefsBackend();
     return engine::OpenSqlitePrefsBackend(opt.dataDir);
+}
+
+// Seeds the engine that has just started, and says so in its log.
+void Seed(uint32_t seed) {
+    engine::Random::InitState(seed);
+    engine::Debug::Log("Random seed " + std::to_string(seed));
+}
+
+uint32_t LaunchSeed(const app::Options& opt) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return app::RunSeed(opt, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
 host::WindowOptions WindowOptionsFor(const app::Options& opt, bool scripted) {
@@ -70,12 +84,23 @@ int RunTool(const app::Options& opt) {
         std::fprintf(stderr, "busgame: %s\n", error.c_str());
         return 1;
     }
-    auto registerScenes = [&content] { scenes::RegisterGameScenes(content); };
-    if (opt.list) return app::ListScenes(opt.listScene, registerScenes, std::cout, std::cerr);
+    const uint32_t seed = LaunchSeed(opt);
+    // Each engine the run starts (again after a scenario's restart) gets the seed.
+    auto registerScenes = [&content, seed] {
+        scenes::RegisterGameScenes(content);
+        Seed(seed);
+    };
+    if (opt.list)
+        return app::ListScenes(opt.listScene, [&content] { scenes::RegisterGameScenes(content); }, std::cout, std::cerr);
 
     if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
     engine::EngineConfig config;
     config.prefs = OpenStore(opt);
+    if (opt.autoplay) {
+        app::AutopilotSummary summary;
+        return app::RunCampaign(app::ScenarioGame{std::move(config), registerScenes}, {opt.firstLevel, opt.lastLevel},
+                                summary, std::cout, std::cerr);
+    }
     if (opt.window) {
         std::string why;
         auto window = host::WindowHost::Open(WindowOptionsFor(opt, true), why);
@@ -104,7 +129,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Debug::SetEcho(!opt.quiet);
-    if (opt.list || !opt.script.empty()) return RunTool(opt);
+    if (opt.list || opt.autoplay || !opt.script.empty()) return RunTool(opt);
 
     if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
     scenes::Content content;
@@ -134,6 +159,7 @@ int main(int argc, char** argv) {
 
     engine::Engine eng(std::move(config));
     scenes::RegisterGameScenes(content);
+    Seed(LaunchSeed(opt));
     int status = 0;
     if (window) {
         // The game itself, played by hand: the launch scene first, as on a phone.

@@ -4,9 +4,17 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/autopilot.h"
 #include "scenes/content.h"
 
 namespace app {
+
+uint32_t RunSeed(const Options& o, uint64_t clockTicks) {
+    if (o.seed) return *o.seed;
+    if (o.autoplay || o.list || !o.script.empty()) return kFixedSeed;
+    // Both halves of the clock, so launches a moment apart still differ.
+    return static_cast<uint32_t>(clockTicks ^ (clockTicks >> 32));
+}
 
 std::string DefaultEnv(const char* name) {
     const char* v = std::getenv(name);
@@ -35,11 +43,22 @@ const char* UsageText() {
            "                     0 when every expectation holds, 1 at the first that fails\n"
            "  --list [SCENE]     print the object tree of the scene with build index SCENE\n"
            "                     (every scene when omitted), with components and button calls\n"
+           "  --autoplay         let the autopilot play the campaign and print how each level\n"
+           "                     went: 0 when every level is completed\n"
+           "  --levels A-B       the autopilot's levels, from 1 to 40 (default: all)\n"
+           "  --seed N           seed the random level times and music with N (printed in the\n"
+           "                     log); the game seeds from the clock, the tools with a fixed seed\n"
            "\n"
            "Scenario commands are described in docs/scenarios.md.\n";
 }
 
 namespace {
+
+bool ParseSeed(std::string_view s, uint32_t& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
 
 bool ParseIndex(std::string_view s, int& out) {
     const char* end = s.data() + s.size();
@@ -103,6 +122,23 @@ Options ParseOptions(const std::vector<std::string>& args, std::string (*env)(co
                 return o;
             }
             o.script = v;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (is(a, "--levels")) {
+            LevelRange range;
+            if (!value(i, "--levels", v) || !ParseLevelRange(v, range)) {
+                o.error = "--levels needs A-B, from 1 to 40";
+                return o;
+            }
+            o.firstLevel = range.first;
+            o.lastLevel = range.last;
+        } else if (is(a, "--seed")) {
+            uint32_t seed = 0;
+            if (!value(i, "--seed", v) || !ParseSeed(v, seed)) {
+                o.error = "--seed needs a whole number from 0 to 4294967295";
+                return o;
+            }
+            o.seed = seed;
         } else if (a == "--list") {
             o.list = true;
             // The scene is optional: only a following word that is not an option.
@@ -134,6 +170,10 @@ Options ParseOptions(const std::vector<std::string>& args, std::string (*env)(co
     }
     if (o.list && !o.script.empty()) {
         o.error = "--list and --script cannot be used together";
+        return o;
+    }
+    if (o.autoplay && (o.list || !o.script.empty())) {
+        o.error = "--autoplay cannot be used with --list or --script";
         return o;
     }
     if (o.contentDir.empty()) o.contentDir = scenes::DefaultContentDir();

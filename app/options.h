@@ -1,5 +1,6 @@
 #pragma once
 // The busgame command line.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ struct Options {
     std::filesystem::path script;      // --script: run this scenario instead of the game
     bool list = false;                 // --list: print scene trees instead of running
     std::optional<int> listScene;      // one build index, or every registered scene
+    bool autoplay = false;             // --autoplay: the autopilot plays the campaign
+    int firstLevel = 1, lastLevel = 40;  // --levels A-B: the autopilot's levels, 1 to 40
+    std::optional<uint32_t> seed;      // --seed N: the random numbers of the run
     std::string error;                 // non-empty when the command line is wrong
 };
 
@@ -26,5 +30,11 @@ struct Options {
 Options ParseOptions(const std::vector<std::string>& args, std::string (*env)(const char*));
 std::string DefaultEnv(const char* name);
 const char* UsageText();
+
+// The seed of the run's random numbers: --seed when given; else fixed for the
+// tools (scenarios, the autopilot, listings), so their runs repeat; else drawn
+// from `clockTicks`, so each launch of the game plays differently.
+constexpr uint32_t kFixedSeed = 20261223u;
+uint32_t RunSeed(const Options& options, uint64_t clockTicks);
 
 }  // namespace app

@@ -162,8 +162,8 @@ bool NearlyEqual(float found, float expected) {
 
 // ---- The run and the command table ------------------------------------------
 
-ScenarioRun::ScenarioRun(Engine* eng, std::ostream& out, const ScenarioHost& host)
-    : engine_(eng), out_(out), host_(host) {
+ScenarioRun::ScenarioRun(Engine* eng, std::ostream& out, ScenarioHost host)
+    : engine_(eng), out_(out), host_(std::move(host)) {
     const auto& log = Debug::Entries();
     logStart_ = log.empty() ? 0 : log.back().sequence;
 }
@@ -173,15 +173,11 @@ void ScenarioRun::StartIfNeeded() {
     started_ = true;
     ++starts_;
     SceneManager::LoadScene(0);
-    Advance();
+    Step();
 }
 
-void ScenarioRun::Frame() {
-    StartIfNeeded();
-    Advance();
-}
-
-void ScenarioRun::Advance() {
+// A window ticks the engine and draws the frame; headless, the engine ticks alone.
+void ScenarioRun::Step() {
     if (host_.frame)
         host_.frame(kScenarioStep);
     else
@@ -189,13 +185,9 @@ void ScenarioRun::Advance() {
     ++frames_;
 }
 
-std::string ScenarioRun::Screenshot(const std::string& name) {
-    if (!host_.screenshot) {
-        out_ << "screenshot " << name << " skipped: no window\n";
-        out_.flush();
-        return {};
-    }
-    return host_.screenshot(name);
+void ScenarioRun::Frame() {
+    StartIfNeeded();
+    Step();
 }
 
 void ScenarioRun::Frames(long long n) {
@@ -228,6 +220,8 @@ namespace {
 constexpr void (*kCommandSets[])(ScenarioCommands&) = {
     AddCoreScenarioCommands,
     AddPlayerScenarioCommands,
+    AddAutopilotScenarioCommands,
+    AddWindowScenarioCommands,
 };
 
 }  // namespace
@@ -598,15 +592,6 @@ ScenarioResult Echo(ScenarioRun& run, std::string_view args) {
     return std::nullopt;
 }
 
-// Saves the frame as NAME.png where the host keeps screenshots; a headless run has none.
-ScenarioResult Screenshot(ScenarioRun& run, std::string_view name) {
-    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || name.front() == '.')
-        return "expected a file name without folders, found " + Found(name);
-    std::string failure = run.Screenshot(std::string(name));
-    if (!failure.empty()) return failure;
-    return std::nullopt;
-}
-
 ScenarioResult PrintPrefs(ScenarioRun& run, std::string_view args) {
     if (!args.empty()) return "expected nothing after print-prefs, found " + Quote(args);
     std::vector<const PrefMap::value_type*> sorted;
@@ -639,7 +624,6 @@ void AddCoreScenarioCommands(ScenarioCommands& t) {
     t.Add("load-scene INDEX", LoadScene);
     t.Add("print-prefs", PrintPrefs);
     t.Add("echo TEXT", Echo, Setup::BeforeStart);
-    t.Add("screenshot NAME", Screenshot);
     t.Add("drive-to TAG", DriveTo);
     t.Add("place-bus-at TAG", PlaceBusAt);
 }

@@ -62,9 +62,6 @@ public:
     // it has not yet).
     void Frame();
     void Frames(long long n);
-    // Saves the current frame as NAME.png through the host: an error text, or
-    // empty when saved or when there is no window (a note says it was skipped).
-    std::string Screenshot(const std::string& name);
     std::ostream& out() { return out_; }
     int line() const { return line_; }
     int frames() const { return frames_; }
@@ -73,6 +70,8 @@ public:
     int starts() const { return starts_; }
     // Log lines written since the run began have a sequence above this.
     uint64_t logStart() const { return logStart_; }
+    // The window (or nothing) the run plays in.
+    const ScenarioHost& host() const { return host_; }
 
     // Closes the game after a final commit of the store and builds a new engine
     // on the same store; scene 0 loads with the next command that needs the
@@ -95,14 +94,14 @@ public:
 
 private:
     friend class ScenarioRunner;
-    ScenarioRun(engine::Engine* eng, std::ostream& out, const ScenarioHost& host);
+    ScenarioRun(engine::Engine* eng, std::ostream& out, ScenarioHost host);
     void StartIfNeeded();
-    void Advance();
+    void Step();
 
     engine::Engine* engine_;
     std::ostream& out_;
     std::function<void()> restart_;  // empty when the engine is not ours
-    const ScenarioHost& host_;
+    ScenarioHost host_;
     bool started_ = false;
     int line_ = 0, frames_ = 0, starts_ = 0;
     uint64_t logStart_ = 0;
@@ -138,6 +137,8 @@ const ScenarioCommands& DefaultScenarioCommands();
 // The command sets (see the top of this file).
 void AddCoreScenarioCommands(ScenarioCommands& table);    // app/scenario.cpp
 void AddPlayerScenarioCommands(ScenarioCommands& table);  // app/scenario_player.cpp
+void AddAutopilotScenarioCommands(ScenarioCommands& table);  // app/autopilot.cpp
+void AddWindowScenarioCommands(ScenarioCommands& table);     // app/scenario_window.cpp
 
 // Helpers for handlers: parsing the rest of a line and quoting it in messages.
 namespace scenario {

@@ -23,6 +23,7 @@ void PrintObject(std::ostream& out, GameObject* go, int activeScene) {
     // Roots() holds the active scene and the one that survives loads, nothing else.
     if (go->sceneHandle() != activeScene) out << "  (kept across loads)";
     std::vector<Button*> buttons;
+    const Text* text = nullptr;
     bool first = true;
     for (const auto& c : go->components()) {
         if (!c->IsAlive()) continue;
@@ -33,8 +34,19 @@ void PrintObject(std::ostream& out, GameObject* go, int activeScene) {
             if (!b->interactable) out << " (not interactable)";
             buttons.push_back(b);
         }
+        if (auto* t = dynamic_cast<Text*>(c.get())) text = t;
     }
     if (!first) out << ']';
+    // What a text says, on one line, so a changed caption shows in the listing.
+    if (text && !text->text.empty()) {
+        out << "  text: \"";
+        for (char ch : text->text) {
+            if (ch == '\n') out << "\\n";
+            else if (ch == '"' || ch == '\\') out << '\\' << ch;
+            else out << ch;
+        }
+        out << '"';
+    }
     for (Button* b : buttons) {
         out << "  onClick:";
         const auto labels = b->onClick.Labels();

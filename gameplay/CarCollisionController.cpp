@@ -16,7 +16,57 @@ Rigidbody* BusBody() {
 }
 }  // namespace
 
-void CarCollisionController::Awake() { Instance = this; }
+void CarCollisionController::Awake() {
+    Instance = this;
+    fuelchk = false;  // a refill paid in the last level does not go on in this one
+}
+
+// Whether the zone touches the bus: its body or a volume on it (the door).
+bool CarCollisionController::Touches(const Collider& zone) const {
+    const OrientedBox box = zone.worldBox();
+    auto overlaps = [&](const GameObject& g) {
+        for (const Collider* c : g.GetComponents<Collider>())
+            if (c->enabled() && box.Overlaps(c->worldBox())) return true;
+        return false;
+    };
+    if (overlaps(*gameObject())) return true;
+    const Transform& t = gameObject()->transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+        const GameObject& child = *t.GetChild(i)->gameObject();
+        if (child.activeInHierarchy() && overlaps(child)) return true;
+    }
+    return false;
+}
+
+void CarCollisionController::FixedUpdate() {
+    // The exit of a contact can be missed (the bus set down elsewhere, hidden,
+    // held at a stop): a held car whose zone no longer touches the bus goes.
+    for (size_t i = 0; i < held_.size();) {
+        Collider* zone = held_[i].zone.get();
+        const bool touching = zone && zone->gameObject()->activeInHierarchy() && Touches(*zone);
+        if (touching) {
+            ++i;
+            continue;
+        }
+        if (Rigidbody* rb = held_[i].body.get()) rb->isKinematic = false;
+        held_.erase(held_.begin() + static_cast<long>(i));
+    }
+}
+
+void CarCollisionController::OnDisable() {
+    for (auto& car : held_)
+        if (Rigidbody* rb = car.body.get()) rb->isKinematic = false;
+    held_.clear();
+}
+
+void CarCollisionController::Release(Collider* zone) {
+    for (size_t i = 0; i < held_.size(); ++i) {
+        if (held_[i].zone.get() != zone) continue;
+        if (Rigidbody* rb = held_[i].body.get()) rb->isKinematic = false;
+        held_.erase(held_.begin() + static_cast<long>(i));
+        return;
+    }
+}
 
 void CarCollisionController::Update() {
     if (!fuelchk) return;
@@ -46,13 +96,18 @@ void CarCollisionController::OnTriggerEnter(Collider* other) {
     if (o->CompareTag("Second Trigger") && gm) gm->On2ndTriggerUnLoadPanel();
     if (o->CompareTag("Third Trigger") && gm) gm->LevelComplete();
     if (o->CompareTag("TrafficCar"))
-        if (Rigidbody* rb = other->attachedRigidbody()) rb->isKinematic = true;
+        if (Rigidbody* rb = other->attachedRigidbody()) {
+            rb->isKinematic = true;
+            Release(other);
+            held_.push_back({other, rb});
+        }
 }
 
 void CarCollisionController::OnTriggerExit(Collider* other) {
     if (!other || !other->gameObject()->CompareTag("TrafficCar")) return;
     Debug::Log("AI Car Exited");
     if (Rigidbody* rb = other->attachedRigidbody()) rb->isKinematic = false;
+    Release(other);
 }
 
 void CarCollisionController::pannalof() {

@@ -1,6 +1,9 @@
 #pragma once
 // The bus's trigger handler: stops, the finish, fuel stations and traffic it
-// meets; and the filling of the gauge during a paid refill.
+// meets; and the filling of the gauge during a paid refill. A traffic car stands
+// still while it touches the bus and drives on as soon as it no longer does.
+#include <vector>
+
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -18,9 +21,20 @@ public:
 
     void Awake() override;
     void Update() override;  // the refill step
+    void FixedUpdate() override;  // lets go of cars the bus no longer touches
+    void OnDisable() override;
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;
 
     void pannalof();
     void FreezPlayer();
+
+private:
+    struct HeldCar {
+        engine::Ref<engine::Collider> zone;
+        engine::Ref<engine::Rigidbody> body;
+    };
+    void Release(engine::Collider* zone);
+    bool Touches(const engine::Collider& zone) const;
+    std::vector<HeldCar> held_;
 };

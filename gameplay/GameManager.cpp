@@ -57,7 +57,13 @@ void GameManager::ShowInter(const std::string& remoteKey) { GatedInterstitial(re
 // ---- The level's start ----
 
 void GameManager::Awake() {
-    if (!instance) instance = this;
+    if (!instance) {
+        instance = this;
+        // A new level starts from nothing the last one left behind.
+        RemainingTime = 0;
+        CurrentTruck = {};
+        SoundIsPlaying = LeftIndBool = RightIndBool = false;
+    }
     Screen::SetSleepTimeout(SleepTimeout::NeverSleep);
 }
 

@@ -74,7 +74,7 @@ public:
     GO CurrentXRewardButton;
     TextRef levelRewardText, LevelFixedRewardText, RemainingTimeText, totalCashOnLevelComplete;
     TextRef totalCashOnLevelFailedPanel, newLevelRewardText, totalCashTextOnDoubleRewardPanel;
-    GO pausePanel, LeftInd, RightInd, HeadLightbutton;
+    GO pausePanel, pauseButton, LeftInd, RightInd, HeadLightbutton;
     GO wariningPAnnal, OffersPanel;
     GO ADNot;
 
@@ -87,6 +87,8 @@ public:
     int LevelFixedReward = 500;
     int levelReward = 0;
     bool isLevelFailed = false;
+    // Set once the level is complete, failed or out of time; the clock stays stopped.
+    bool rideEnded = false;
     engine::Color colorAfterGivenLife = engine::Color::White();
     engine::CoroutineHandle musicCoroutine;
 
@@ -193,6 +195,7 @@ private:
     engine::Coroutine NotEnoughCoins();
     void CloseObjective(const GO& panel, std::function<void()> after);
     void HoldBus(bool held);
+    void EndRide();
     void MultiplyRewards(int factor);
     void ShowPassengers(int level, bool on);
     void ADnotShow();

@@ -9,7 +9,10 @@
 using namespace engine;
 using namespace SavedProgress;
 
-void GameManager::onPauseButtonClick() { StartCoroutine(PauseSequence()); }
+void GameManager::onPauseButtonClick() {
+    if (rideEnded) return;  // the end panels have their own buttons
+    StartCoroutine(PauseSequence());
+}
 
 Coroutine GameManager::PauseSequence() {
     // The time scale stays as it is: traffic and running sequences go on.
@@ -23,8 +26,11 @@ Coroutine GameManager::PauseSequence() {
 void GameManager::onResumeButtonClick() {
     Time::SetTimeScale(1);
     Show(pausePanel, false);
-    TimeManager::SetRunning(true);
-    HoldBus(false);
+    // A finished level stays finished: its clock and its bus stay as they are.
+    if (!rideEnded) {
+        TimeManager::SetRunning(true);
+        HoldBus(false);
+    }
     ShowInter("Resume");
 }
 

@@ -37,6 +37,7 @@ Coroutine GameManager::CompleteSequence() {
     // finish and the finish camera takes over.
     carRigidBody::checkk = false;
     TimeManager::SetRunning(false);
+    EndRide();
     TimeManager* timer = TimeManager::instance.get();
     levelReward = static_cast<int>(timer ? timer->totalTime : 0.0f) * 20;
     SetText(levelRewardText, std::to_string(levelReward));
@@ -66,9 +67,9 @@ Coroutine GameManager::CompleteSequence() {
     ShowInter("levelComplete");
     Show(canvas, true);
     Show(levelCompletePanel, true);
-    co_await WaitSeconds{1};
-    // Progress counts only the first completion of a level: replaying an earlier
-    // one adds nothing.
+    // Progress is saved as the panel shows: its buttons reload the scene at once,
+    // and a quick tap must not lose the level. It counts only the first completion
+    // of a level: replaying an earlier one adds nothing.
     const int m = ModeIndex();
     const int k = LevelToPlay.Get() - 10 * m;
     const IntKey& counter = ModeLevelsCompleted(m);
@@ -76,6 +77,7 @@ Coroutine GameManager::CompleteSequence() {
         LevelsCompleted.Set(LevelsCompleted.Get() + 1);
         counter.Set(counter.Get() + 1);
     }
+    co_await WaitSeconds{1};
     // The last level of day, autumn and snow leads to the next weather.
     const int stored = LevelToPlay.Get();
     if (IsOneOf(stored, {9, 19, 29})) {
@@ -90,6 +92,14 @@ Coroutine GameManager::CompleteSequence() {
     }
 }
 
+// From here the level's clock never runs again, and the in-ride pause is gone:
+// only an extra life lifts this.
+void GameManager::EndRide() {
+    rideEnded = true;
+    Show(pauseButton, false);
+    Show(pausePanel, false);
+}
+
 void GameManager::GameOver() {
     GameObject* panel = levelCompletePanel.get();
     if (panel && panel->activeInHierarchy()) return;
@@ -101,6 +111,7 @@ Coroutine GameManager::FailedSequence() {
     const auto bi = static_cast<size_t>(BusIndex());
     carRigidBody::checkk = false;
     TimeManager::SetRunning(false);
+    EndRide();
     HoldBus(true);
     stopCarSound();
     SetText(totalCashOnLevelFailedPanel, Cash());
@@ -123,6 +134,7 @@ void GameManager::showExtraLifePanelFunction() { StartCoroutine(ExtraLifeOffer()
 Coroutine GameManager::ExtraLifeOffer() {
     const auto bi = static_cast<size_t>(BusIndex());
     TimeManager::SetRunning(false);
+    EndRide();
     HoldBus(true);
     stopCarSound();
     Show(drivingControls, false);
@@ -134,6 +146,9 @@ Coroutine GameManager::ExtraLifeOffer() {
 }
 
 void GameManager::lifeAfterLevelFailed() {
+    // The extra life puts the player back on the road, with the pause button.
+    rideEnded = false;
+    Show(pauseButton, true);
     if (TimeManager* t = TimeManager::instance.get()) {
         t->totalTime = 60;
         t->istimerstart = true;

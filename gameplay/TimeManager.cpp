@@ -1,5 +1,6 @@
 #include "gameplay/TimeManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -10,40 +11,41 @@
 
 using namespace engine;
 
-namespace {
-constexpr float kGaugePerSecond = 0.0046f;
-}
-
 void TimeManager::Awake() {
     if (!instance) instance = this;
 }
 
 void TimeManager::SetRunning(bool running) {
-    if (TimeManager* t = instance.get()) t->istimerstart = running;
+    TimeManager* t = instance.get();
+    if (!t) return;
+    // A level that is over keeps its clock stopped, whatever panel closes last.
+    if (GameManager* gm = GameManager::instance.get(); running && gm && gm->rideEnded) return;
+    t->istimerstart = running;
 }
 
 void TimeManager::Start() {
     totalTime = static_cast<float>(Random::Range(180, 240));
+    levelTime = totalTime;
     if (Image* g = TimeSlider.get()) g->SetFillAmount(1);
+}
+
+float TimeManager::GaugeShare() const {
+    // The gauge is the clock's share of the level's time, so both run out
+    // together; time beyond the level's own (an extra life) shows a full gauge.
+    const float whole = std::max(levelTime, totalTime);
+    return whole > 0 ? std::clamp(totalTime / whole, 0.0f, 1.0f) : 0.0f;
 }
 
 void TimeManager::Update() {
     if (!istimerstart) return;
-    const float dt = Time::DeltaTime();
     const bool clockWasRunning = totalTime > 0;
-    if (totalTime > 0) {
-        totalTime -= dt;
-        UpdateLevelTimer(totalTime);
-    }
-    Image* gauge = TimeSlider.get();
-    const bool gaugeWasFull = gauge && gauge->fillAmount() > 0;
-    if (gauge) gauge->SetFillAmount(std::max(0.0f, gauge->fillAmount() - dt * kGaugePerSecond));
+    if (clockWasRunning) totalTime = std::max(0.0f, totalTime - Time::DeltaTime());
+    if (Image* gauge = TimeSlider.get()) gauge->SetFillAmount(GaugeShare());
+    if (clockWasRunning) UpdateLevelTimer(totalTime);
     GameManager::RemainingTime = static_cast<int>(totalTime);
 
-    // Out of time, on the clock or on the gauge: offer the extra life once.
-    const bool clockRanOut = clockWasRunning && totalTime <= 0;
-    const bool gaugeRanOut = gaugeWasFull && gauge && gauge->fillAmount() <= 0;
-    if (clockRanOut || gaugeRanOut) {
+    // Out of time when the clock shows 00:00: offer the extra life once.
+    if (clockWasRunning && totalTime <= 0) {
         istimerstart = false;
         if (GameManager* gm = GameManager::instance.get()) gm->showExtraLifePanelFunction();
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The level timer: a random level time drawn at the start, a minutes:seconds
-// display and a draining time gauge. It runs only while the player drives.
+// display and a time gauge that empties with the clock. It runs only while the
+// player drives, and never again once the level is over.
 #include "platform/audio.h"
 #include "platform/object.h"
 #include "platform/scene.h"
@@ -12,6 +13,7 @@ public:
     static inline engine::Ref<TimeManager> instance;
 
     float totalTime = 0;
+    float levelTime = 0;  // drawn at the start: the gauge's full measure
     engine::Ref<engine::Text> timer;
     bool istimerstart = false;
     bool isSoundPlayed = false;
@@ -26,4 +28,7 @@ public:
     static void SetRunning(bool running);
     // The display for a number of seconds, as UpdateLevelTimer writes it.
     static std::string Format(float totalSeconds);
+
+private:
+    float GaugeShare() const;
 };

@@ -14,6 +14,14 @@ Image* carRigidBody::Gauge() const {
     return g ? g->GetComponent<Image>() : nullptr;
 }
 
+void carRigidBody::Awake() {
+    // A refill price or consumption switch of the last level is not this one's.
+    checkk = false;
+    G90 = false;
+    CurrentFuel = 0;
+    CashToPay = 0;
+}
+
 void carRigidBody::Start() {
     Instance = this;
     MaxFuel = currentamount;

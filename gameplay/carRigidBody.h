@@ -10,7 +10,7 @@ class carRigidBody : public engine::Component {
 public:
     ENGINE_COMPONENT(carRigidBody)
     static inline engine::Ref<carRigidBody> Instance;
-    // These outlive the scene, for the whole run.
+    // Shared with the other gameplay components; reset as each level's scene wakes.
     static inline bool checkk = false;
     static inline bool G90 = false;
     static inline float CurrentFuel = 0;
@@ -26,6 +26,7 @@ public:
     engine::Ref<engine::GameObject> FuelPannal;
     float MaxFuel = 100;
 
+    void Awake() override;
     void Start() override;
     void Update() override;  // the consumption step
 

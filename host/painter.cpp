@@ -13,7 +13,7 @@ using engine::UiQuad;
 
 namespace {
 
-constexpr Color kPanel{0.97f, 0.96f, 0.93f, 0.96f};
+constexpr Color kPanel{0.97f, 0.96f, 0.93f, 1};
 constexpr Color kShadow{0, 0, 0, 0.28f};
 constexpr Color kAccent{1.0f, 0.66f, 0.12f, 1};
 constexpr Color kGreyed{0.64f, 0.64f, 0.66f, 1};

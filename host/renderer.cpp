@@ -85,25 +85,27 @@ void main() {
 )";
 
 const char* kSkyVs = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vNear;
+out vec4 vFar;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    // Homogeneous points interpolate straight across the screen; divide per pixel.
+    vNear = uInvViewProj * vec4(p, -1.0, 1.0);
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(#version 300 es
 precision mediump float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vNear;
+in vec4 vFar;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
 out vec4 outColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
     outColor = vec4(mix(uHorizon, uSky, smoothstep(-0.02, 0.35, dir.y)), 1.0);
 }
 )";
@@ -368,6 +370,7 @@ struct Renderer::Impl {
     std::vector<Puff> puffList;
     std::unordered_map<uint64_t, float> spawnDebt;  // per emitter, puffs owed
     std::vector<std::pair<float, Instance>> planes;  // sorted small to large
+    std::vector<std::pair<float, Instance>> solids;  // boxes, sorted near to far
     // Uniform locations.
     GLint wViewProj = -1, wSunDir = -1, wSunColor = -1, wAmbient = -1, wFogColor = -1, wFog = -1, wCamPos = -1,
           wSpots = -1, wSpotPos = -1, wSpotDir = -1, wSpotColor = -1;
@@ -535,6 +538,7 @@ bool Renderer::Init(std::string& error) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
     for (auto& b : I.batches) b.reserve(4096);
     I.planes.reserve(512);
+    I.solids.reserve(8192);
     I.puffList.reserve(512);
     I.puffData.reserve(512 * 5);
     return glGetError() == GL_NO_ERROR || (error = "GL error during set-up", false);
@@ -601,6 +605,7 @@ bool Renderer::Impl::Visible(const Drawable& d, const FrameView& v) const {
 int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool withSky) {
     for (auto& b : batches) b.clear();
     planes.clear();
+    solids.clear();
     for (const Drawable& d : v.drawables) {
         if (!Visible(d, v)) {
             ++culled;
@@ -612,9 +617,14 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
                     {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f}};
         if (d.shape == Shape::Plane)
             planes.emplace_back(d.size.x * d.size.z, in);
+        else if (d.shape == Shape::Box)
+            solids.emplace_back((d.position - camPos).SqrMagnitude(), in);
         else
             batches[static_cast<size_t>(d.shape)].push_back(in);
     }
+    // Near boxes first: the depth test then spares the shading of what they hide.
+    std::sort(solids.begin(), solids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& p : solids) batches[static_cast<size_t>(Shape::Box)].push_back(p.second);
     // Small flat things first, the ground last: each pixel is filled once.
     std::sort(planes.begin(), planes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     auto& flat = batches[static_cast<size_t>(Shape::Plane)];

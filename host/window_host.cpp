@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -42,6 +43,11 @@ const char* KeyName(int key) {
         default: return nullptr;
     }
 }
+
+// A terminal's Ctrl+C or a session's end closes the window as its close button
+// would, so saved progress is committed on the way out.
+volatile std::sig_atomic_t g_stop = 0;
+void OnStopSignal(int) { g_stop = 1; }
 
 double CpuSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -130,6 +136,8 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     std::string silent;
     if (!h->impl_->sound.Open(silent)) std::fprintf(stderr, "busgame: %s; playing silent\n", silent.c_str());
 
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
     glfwSetWindowUserPointer(w, h.get());
     glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int) {
         auto* self = static_cast<WindowHost*>(glfwGetWindowUserPointer(win));
@@ -236,7 +244,7 @@ bool WindowHost::Frame(engine::Engine& eng, double dt) {
     glfwPollEvents();
     eng.Tick(dt);
     Present(dt);
-    return !glfwWindowShouldClose(impl_->window) && !engine::Application::QuitRequested();
+    return !glfwWindowShouldClose(impl_->window) && !engine::Application::QuitRequested() && !g_stop;
 }
 
 void WindowHost::Run(engine::Engine& eng) {
@@ -250,6 +258,12 @@ void WindowHost::Run(engine::Engine& eng) {
         if (!Frame(eng, dt)) break;
     }
     glfwHideWindow(impl_->window);
+}
+
+double WindowHost::MeasureOverdraw() {
+    int fw = 0, fh = 0;
+    glfwGetFramebufferSize(impl_->window, &fw, &fh);
+    return renderer_.MeasureOverdraw(presenter_.view(), fw, fh);
 }
 
 std::string WindowHost::Screenshot(const std::string& name) {

@@ -47,6 +47,8 @@ public:
     double submitSeconds() const { return submitSeconds_; }
     engine::Presenter& presenter() { return presenter_; }
     void Present(double dt);  // build, draw and swap without ticking (benchmarks)
+    // Pixels filled per screen pixel by the world of the current frame (benchmarks).
+    double MeasureOverdraw();
 
     struct Impl;
 

@@ -124,7 +124,12 @@ public:
         if (ownControl) {
             switch (control.kind) {
                 case HitKind::Button: quad(UiKind::Button); break;
-                case HitKind::Pedal: quad(UiKind::Pedal); break;
+                case HitKind::Pedal: {
+                    // Held by a pointer, a key or a script alike.
+                    auto* p = g->GetComponent<PedalControl>();
+                    quad(UiKind::Pedal).pressed = p->pressed();
+                    break;
+                }
                 case HitKind::Slider: {
                     auto* s = g->GetComponent<Slider>();
                     UiQuad& q = quad(UiKind::Slider);

@@ -154,6 +154,11 @@ bool LoadContent(const std::filesystem::path& dir, Content& out, std::string& er
         current = "menus.json";
         if (!ReadJson(dir / current, j, error)) return false;
         c.menus = ReadMenus(j);
+        for (auto [name, layout] : {std::pair{"launch.json", &c.ui.launch}, std::pair{"menu.json", &c.ui.menu},
+                                    std::pair{"gameplay.json", &c.ui.gameplay}}) {
+            current = std::string("ui/") + name;
+            if (!layout->Load(dir / "ui" / name, error)) return false;
+        }
     } catch (const json::exception& e) {
         error = (dir / current).string() + ": " + e.what();
         return false;

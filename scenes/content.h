@@ -1,11 +1,13 @@
 #pragma once
-// The designer's data: levels, weathers, buses and music, read from content/*.json.
+// The designer's data: levels, weathers, buses and music, read from content/*.json,
+// and the screens' captions and layout, from content/ui/*.json.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/math.h"
 #include "scenes/looks.h"
+#include "scenes/ui_layout.h"
 
 namespace scenes {
 
@@ -84,7 +86,11 @@ struct Content {
     TrafficData traffic;
     LinksData links;
     MenusData menus;
-    LooksData looks;
+    // Where each scene's UI sits and what it says: content/ui/<scene>.json.
+    struct {
+        UiLayout launch, menu, gameplay;
+    } ui;
+    LooksData looks;  // what the scenes look like: content/looks.json
 };
 
 // Content beside the executable, else in its install prefix; --content-dir overrides it.

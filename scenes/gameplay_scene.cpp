@@ -58,15 +58,15 @@ GameObject* Stop(const std::string& name, GameObject* parent, const Pose& p, con
     return g;
 }
 
-GameObject* Panel(const std::string& name, GameObject* parent, bool active = false) {
-    GameObject* g = UiObj(name, parent, {0.2f, 0.2f}, {0.8f, 0.8f}, active);
+GameObject* Panel(const UiBuilder& ui, const std::string& name, GameObject* parent, bool active = false) {
+    GameObject* g = ui.Ui(name, parent, active);
     g->AddComponent<Image>()->SetSprite("panel");
     return g;
 }
 
 // A panel that leaves with the UI animation package's outro.
-GameObject* AnimatedPanel(const std::string& name, GameObject* parent) {
-    GameObject* g = Panel(name, parent);
+GameObject* AnimatedPanel(const UiBuilder& ui, const std::string& name, GameObject* parent) {
+    GameObject* g = Panel(ui, name, parent);
     g->AddComponent<UIAnimation>();
     return g;
 }
@@ -82,14 +82,17 @@ void BuildLevels(const Content& c, GameManager* gm, GameObject* root) {
         gm->thirdTriggerCube.push_back(Stop("Finish", level, d.finish, "Third Trigger", false));
         gm->firstTriggerCarPositionOnEachLevel.push_back(At("PickupBusPose", level, d.pickupBusPose));
 
-        // The waiting passenger stands on the kerb beside the stop.
+        // The waiting passenger stands on the kerb beside the stop. Its box only
+        // senses the bus's door: a solid one would stop the bus short of the stop.
         Pose kerb = d.pickup;
         kerb.position += Quaternion::Euler(0, d.pickup.yaw, 0) * Vector3{6, 0, 0};
         GameObject* passenger = At("Passenger", level, kerb);
         passenger->AddComponent<Animator>();
         auto* body = passenger->AddComponent<Rigidbody>();
         body->isKinematic = true;
-        passenger->AddComponent<BoxCollider>()->size = {0.6f, 1.8f, 0.6f};
+        auto* sensor = passenger->AddComponent<BoxCollider>();
+        sensor->size = {0.6f, 1.8f, 0.6f};
+        sensor->isTrigger = true;
         passenger->AddComponent<CharacterCollision>();
         gm->characterOnEachLevel.push_back(passenger);
 
@@ -169,29 +172,27 @@ void BuildBuses(const Content& c, GameManager* gm, GameObject* root) {
 }
 
 // One of the four control layouts; its controls join controllableButtonsToAssign.
-GameObject* Layout(const std::string& name, GameObject* parent, bool left, bool wheel, GameManager* gm) {
-    // Fills the controls strip along the bottom of the screen (the strip has the height).
-    GameObject* root = UiObj(name, parent, {0, 0}, {1, 1}, false);
-    auto pedal = [&](const std::string& n, Vector2 a, Vector2 b) {
-        GameObject* g = UiObj(n, root, a, b);
+// The layout puts the pedals on the driver's chosen side, steering on the other.
+GameObject* Layout(const UiBuilder& ui, const std::string& name, GameObject* parent, bool wheel, GameManager* gm) {
+    GameObject* root = ui.Ui(name, parent, false);
+    auto pedal = [&](const std::string& n) {
+        GameObject* g = ui.Ui(n, root);
         g->AddComponent<Image>()->SetSprite(n);
         g->AddComponent<PedalControl>();
         gm->controllableButtonsToAssign.push_back(g);
     };
-    // Pedals on the driver's chosen side, steering on the other.
-    const float p0 = left ? 0.02f : 0.72f, s0 = left ? 0.62f : 0.02f;
-    pedal("Gas", {p0 + 0.14f, 0.1f}, {p0 + 0.26f, 0.9f});
-    pedal("Brake", {p0, 0.1f}, {p0 + 0.12f, 0.7f});
+    pedal("Gas");
+    pedal("Brake");
     if (!wheel) {
-        pedal("Right", {s0 + 0.18f, 0.1f}, {s0 + 0.34f, 0.6f});
-        pedal("Left", {s0, 0.1f}, {s0 + 0.16f, 0.6f});
+        pedal("Right");
+        pedal("Left");
     } else {
-        GameObject* w = UiObj("SteeringWheel", root, {s0, 0.05f}, {s0 + 0.34f, 0.95f});
+        GameObject* w = ui.Ui("SteeringWheel", root);
         w->AddComponent<Image>()->SetSprite("SteeringWheel");
         w->AddComponent<SteeringWheelControl>();
         gm->controllableButtonsToAssign.push_back(w);
     }
-    pedal("Handbrake", {p0 + 0.28f, 0.1f}, {p0 + 0.36f, 0.5f});
+    pedal("Handbrake");
     return root;
 }
 
@@ -230,6 +231,7 @@ void BuildCity(const Content& c) {
 }  // namespace
 
 void BuildGameplayScene(const Content& c) {
+    const UiBuilder ui(c.ui.gameplay);
     GameObject* managerObj = Obj("GameManager");
     auto* gm = managerObj->AddComponent<GameManager>();
     gm->notInDevMode = true;
@@ -272,53 +274,49 @@ void BuildGameplayScene(const Content& c) {
     gm->PressureBrakes = sfx("PressureBrakes", 1.1f);
 
     // The level's screen.
-    GameObject* hud = Screen("HUD");
+    GameObject* hud = ui.Screen("HUD");
     hud->AddComponent<VehicleInputPanel>();
     gm->canvas = hud;
-    gm->levelNumberText = Label("LevelNumber", hud, "", {0.35f, 0.92f}, {0.65f, 0.99f});
+    gm->levelNumberText = ui.Label("LevelNumber", hud);
 
-    GameObject* controls = UiObj("DrivingControls", hud, {0, 0}, {1, 0.35f});
+    GameObject* controls = ui.Ui("DrivingControls", hud);
     gm->drivingControls = controls;
-    gm->controllableButtonsLeft = Layout("ButtonsLeft", controls, true, false, gm);
-    gm->controllableButtonsRight = Layout("ButtonsRight", controls, false, false, gm);
-    gm->steeringModeLeft = Layout("SteeringLeft", controls, true, true, gm);
-    gm->steeringModeRight = Layout("SteeringRight", controls, false, true, gm);
+    gm->controllableButtonsLeft = Layout(ui, "ButtonsLeft", controls, false, gm);
+    gm->controllableButtonsRight = Layout(ui, "ButtonsRight", controls, false, gm);
+    gm->steeringModeLeft = Layout(ui, "SteeringLeft", controls, true, gm);
+    gm->steeringModeRight = Layout(ui, "SteeringRight", controls, true, gm);
 
-    Button* start = Btn("StartButton", hud, "START", Bind(gm, &GameManager::StartButtonFun),
-                        "GameManager.StartButtonFun", {0.45f, 0.4f}, {0.55f, 0.5f});
-    gm->HandImageOnstartButton = Picture("Hand", start->gameObject(), "pointing_hand", {0.6f, -0.6f}, {1.2f, 0.2f}, false)
-                                     ->gameObject();
+    Button* start = ui.Btn("StartButton", hud, BIND(gm, &GameManager::StartButtonFun));
+    gm->HandImageOnstartButton = ui.Picture("Hand", start->gameObject(), "pointing_hand", false)->gameObject();
 
-    GameObject* mapRoot = UiObj("MiniMap", hud, {0.78f, 0.62f}, {0.99f, 0.9f});
+    GameObject* mapRoot = ui.Ui("MiniMap", hud);
     gm->completeMiniMap = mapRoot;
-    GameObject* mapView = UiObj("View", mapRoot);
+    GameObject* mapView = ui.Ui("View", mapRoot);
     mapView->AddComponent<MinimapView>();
     gm->miniMap = mapView;
 
     // The clock and its gauge.
-    GameObject* timerObj = UiObj("Timer", hud, {0.4f, 0.85f}, {0.6f, 0.92f});
+    GameObject* timerObj = ui.Ui("Timer", hud);
     auto* timer = timerObj->AddComponent<TimeManager>();
-    timer->timer = Label("Clock", timerObj, "00:00", {0, 0.4f}, {1, 1});
-    timer->TimeSlider = Picture("Gauge", timerObj, "time_gauge", {0, 0}, {1, 0.35f});
+    timer->timer = ui.Label("Clock", timerObj);
+    timer->TimeSlider = ui.Picture("Gauge", timerObj, "time_gauge");
     timer->timeoutAudio = Sound("TimeoutSound", timerObj, AudioClip::Create("Timeout", 2.0f));
 
     // The fuel gauge and the refill panel, one panel for both fuel fields.
-    GameObject* fuelObj = UiObj("Fuel", hud, {0.02f, 0.92f}, {0.22f, 0.98f});
+    GameObject* fuelObj = ui.Ui("Fuel", hud);
     auto* fuel = fuelObj->AddComponent<carRigidBody>();
-    GameObject* fuelGauge = Picture("Gauge", fuelObj, "fuel_gauge", {0.2f, 0}, {1, 1})->gameObject();
+    GameObject* fuelGauge = ui.Picture("Gauge", fuelObj, "fuel_gauge")->gameObject();
     fuel->loadingbar = fuelGauge;
     fuel->currentamount = 100;
     fuel->speed = 1.0f;  // a full tank lasts 100 s of throttle: long levels need a station
-    fuel->warinigpnl = Panel("LowFuelWarning", hud);
-    Label("Message", fuel->warinigpnl.get(), "Fuel is running low. Find a fuel station!");
-    GameObject* refill = Panel("RefillPanel", hud);
+    fuel->warinigpnl = Panel(ui, "LowFuelWarning", hud);
+    ui.Label("Message", fuel->warinigpnl.get());
+    GameObject* refill = Panel(ui, "RefillPanel", hud);
     fuel->FuelPannal = refill;
-    Label("Title", refill, "Fuel station", {0.1f, 0.75f}, {0.9f, 0.9f});
-    fuel->fuelcash = Label("Price", refill, "0", {0.3f, 0.5f}, {0.7f, 0.65f});
-    Btn("PayButton", refill, "PAY", Bind(gm, &GameManager::RefillBtnClick), "GameManager.RefillBtnClick", {0.1f, 0.15f},
-        {0.45f, 0.35f});
-    Btn("CloseButton", refill, "CLOSE", Bind(fuel, &carRigidBody::Pannaloff), "carRigidBody.Pannaloff", {0.55f, 0.15f},
-        {0.9f, 0.35f});
+    ui.Label("Title", refill);
+    fuel->fuelcash = ui.Label("Price", refill);
+    ui.Btn("PayButton", refill, BIND(gm, &GameManager::RefillBtnClick));
+    ui.Btn("CloseButton", refill, BIND(fuel, &carRigidBody::Pannaloff));
     for (GameObject* bus : [&] {
              std::vector<GameObject*> v;
              for (auto& b : gm->carToPlay) v.push_back(b.get());
@@ -332,44 +330,42 @@ void BuildGameplayScene(const Content& c) {
     for (auto& entry : gm->controllableButtonsToAssign) {
         if (entry->name() != "Gas") continue;
         auto* pedal = entry->GetComponent<PedalControl>();
-        pedal->onPressed.AddListener(Bind(fuel, &carRigidBody::reduceDrag), "carRigidBody.reduceDrag");
-        pedal->onReleased.AddListener(Bind(fuel, &carRigidBody::IncreaseDrag), "carRigidBody.IncreaseDrag");
+        Listen(pedal->onPressed, BIND(fuel, &carRigidBody::reduceDrag));
+        Listen(pedal->onReleased, BIND(fuel, &carRigidBody::IncreaseDrag));
     }
 
-    GameObject* weather = UiObj("WeatherButtons", hud, {0.02f, 0.62f}, {0.1f, 0.9f});
-    const char* weatherOps[] = {"GameManager.Day", "", "GameManager.Snow", "GameManager.Night"};
-    void (GameManager::*weatherFns[])() = {&GameManager::Day, nullptr, &GameManager::Snow, &GameManager::Night};
+    // Autumn has no weather call of its own.
+    GameObject* weather = ui.Ui("WeatherButtons", hud);
+    const Call weatherCalls[] = {BIND(gm, &GameManager::Day), Call{}, BIND(gm, &GameManager::Snow),
+                                 BIND(gm, &GameManager::Night)};
     for (size_t w = 0; w < c.weathers.size(); ++w) {
-        auto fn = weatherFns[w] ? Bind(gm, weatherFns[w]) : std::function<void()>{};
-        const float y = 0.75f - 0.25f * static_cast<float>(w);
-        Button* b = Btn(c.weathers[w].name, weather, c.weathers[w].name, fn, weatherOps[w], {0, y}, {1, y + 0.22f});
-        Picture("AdBadge", b->gameObject(), "ad_badge", {0.7f, 0.7f}, {1, 1});
+        const UiBuilder item = ui.Item(static_cast<int>(w));
+        // The badge is the button's first child: the level hides it on the current
+        // weather's button, whose caption stays.
+        Button* b = item.Btn(c.weathers[w].name, weather, std::string{}, w < 4 ? weatherCalls[w] : Call{});
+        item.Picture("AdBadge", b->gameObject(), "ad_badge");
+        ui.Label("Caption", b->gameObject(), c.weathers[w].name);
         gm->weatherAdbtns.push_back(b->gameObject());
     }
 
     // The dashboard beside the pedals.
-    GameObject* dash = UiObj("Dashboard", hud, {0.88f, 0.35f}, {0.99f, 0.6f});
-    Btn("PauseButton", hud, "II", Bind(gm, &GameManager::onPauseButtonClick), "GameManager.onPauseButtonClick",
-        {0.94f, 0.92f}, {0.99f, 0.99f});
-    GameObject* hornObj = UiObj("HornButton", dash, {0, 0.8f}, {1, 1});
+    GameObject* dash = ui.Ui("Dashboard", hud);
+    gm->pauseButton = ui.Btn("PauseButton", hud, BIND(gm, &GameManager::onPauseButtonClick))->gameObject();
+    GameObject* hornObj = ui.Ui("HornButton", dash);
     hornObj->AddComponent<Image>()->SetSprite("horn");
     auto* hornPedal = hornObj->AddComponent<PedalControl>();
-    hornPedal->onPressed.AddListener(Bind(gm, &GameManager::playHorn), "GameManager.playHorn");
-    hornPedal->onReleased.AddListener(Bind(gm, &GameManager::stopHorn), "GameManager.stopHorn");
-    Button* headlight = Btn("HeadLightButton", dash, "", Bind(gm, &GameManager::TurnOnAndOffHeadLights),
-                            "GameManager.TurnOnAndOffHeadLights", {0, 0.6f}, {1, 0.78f});
+    Listen(hornPedal->onPressed, BIND(gm, &GameManager::playHorn));
+    Listen(hornPedal->onReleased, BIND(gm, &GameManager::stopHorn));
+    Button* headlight = ui.Btn("HeadLightButton", dash, BIND(gm, &GameManager::TurnOnAndOffHeadLights));
     headlight->targetGraphic->SetSprite("headlight");
     gm->HeadLightbutton = headlight->gameObject();
-    Btn("AirBrakeButton", dash, "", Bind(gm, &GameManager::Pressurebrakesplay), "GameManager.Pressurebrakesplay",
-        {0, 0.4f}, {1, 0.58f});
-    Btn("RadioOnButton", dash, "ON", Bind(gm, &GameManager::RadioButtonOn), "GameManager.RadioButtonOn", {0, 0.2f},
-        {0.48f, 0.38f});
-    Btn("RadioOffButton", dash, "OFF", Bind(gm, &GameManager::RadioButtonOff), "GameManager.RadioButtonOff",
-        {0.52f, 0.2f}, {1, 0.38f});
+    ui.Btn("AirBrakeButton", dash, BIND(gm, &GameManager::Pressurebrakesplay));
+    ui.Btn("RadioOnButton", dash, BIND(gm, &GameManager::RadioButtonOn));
+    ui.Btn("RadioOffButton", dash, BIND(gm, &GameManager::RadioButtonOff));
     // The indicator buttons raise their flags when they switch a side on; pressed
     // again, they only ask for the sound and the lamps to stop.
-    auto indicator = [gmRef = Ref<GameManager>(gm)](bool left) {
-        return [gmRef, left] {
+    auto indicator = [gm, gmRef = Ref<GameManager>(gm)](bool left) {
+        auto fn = [gmRef, left] {
             GameManager* g = gmRef.get();
             if (!g) return;
             AudioSource* sound = g->Indicators.get();
@@ -379,68 +375,61 @@ void BuildGameplayScene(const Content& c) {
             }
             g->PlayReverseSound();
         };
+        return Call{fn, BIND_LABEL(gm, &GameManager::PlayReverseSound) + (left ? " (left)" : " (right)")};
     };
-    Btn("LeftIndicatorButton", dash, "<", indicator(true), "GameManager.PlayReverseSound (left)", {0, 0}, {0.48f, 0.18f});
-    Btn("RightIndicatorButton", dash, ">", indicator(false), "GameManager.PlayReverseSound (right)", {0.52f, 0},
-        {1, 0.18f});
-    auto lamp = [&](const char* name, const char* sprite, Vector2 a, Vector2 b) {
-        GameObject* g = Picture(name, hud, sprite, a, b)->gameObject();
+    ui.Btn("LeftIndicatorButton", dash, indicator(true));
+    ui.Btn("RightIndicatorButton", dash, indicator(false));
+    auto lamp = [&](const char* name, const char* sprite) {
+        GameObject* g = ui.Picture(name, hud, sprite)->gameObject();
         g->AddComponent<Animator>()->SetEnabled(false);
         return g;
     };
-    gm->LeftInd = lamp("LeftIndicator", "indicator_left", {0.4f, 0.8f}, {0.45f, 0.85f});
-    gm->RightInd = lamp("RightIndicator", "indicator_right", {0.55f, 0.8f}, {0.6f, 0.85f});
+    gm->LeftInd = lamp("LeftIndicator", "indicator_left");
+    gm->RightInd = lamp("RightIndicator", "indicator_right");
 
     // Stops. The Load button starts the boarding cut-scene and, at the same moment,
     // the passenger's walk to the door: the walk's 7 s of game time outlast the
     // cut-scene (5.5 s of real time at half speed for 5 s of it, 3 s of game time),
     // so the pick-up objective opens about 4 s after the bus drives on.
-    GameObject* loadUnload = UiObj("LoadUnloadPanel", hud, {0.4f, 0.4f}, {0.6f, 0.55f}, false);
+    GameObject* loadUnload = ui.Ui("LoadUnloadPanel", hud, false);
     gm->LoadUnloadPanel = loadUnload;
-    Button* load = Btn("LoadButton", loadUnload, "LOAD", Bind(gm, &GameManager::onFirstTrigger),
-                       "GameManager.onFirstTrigger", {0, 0}, {1, 1}, false);
-    Wire(load, Bind(gm, &GameManager::characterInteractWithCarDoorFunction),
-         "GameManager.characterInteractWithCarDoorFunction");
+    Button* load = ui.Btn("LoadButton", loadUnload, BIND(gm, &GameManager::onFirstTrigger), false);
+    Wire(load, BIND(gm, &GameManager::characterInteractWithCarDoorFunction));
     gm->LoadButton = load->gameObject();
-    gm->UnloadButton = Btn("UnloadButton", loadUnload, "UNLOAD", Bind(gm, &GameManager::onSecondTrigger),
-                           "GameManager.onSecondTrigger", {0, 0}, {1, 1}, false)
-                           ->gameObject();
+    gm->UnloadButton = ui.Btn("UnloadButton", loadUnload, BIND(gm, &GameManager::onSecondTrigger), false)->gameObject();
 
     // Objective panels.
-    auto objective = [&](const std::string& name, Ref<Text>& text, void (GameManager::*ok)(), const char* what) {
-        GameObject* p = AnimatedPanel(name, hud);
-        text = Label("Objective", p, "", {0.1f, 0.4f}, {0.9f, 0.8f});
-        Btn("OkButton", p, "OK", Bind(gm, ok), what, {0.4f, 0.1f}, {0.6f, 0.25f});
+    auto objective = [&](const std::string& name, Ref<Text>& text, Call ok) {
+        GameObject* p = AnimatedPanel(ui, name, hud);
+        text = ui.Label("Objective", p);
+        ui.Btn("OkButton", p, std::move(ok));
         return p;
     };
     gm->startGameObjectivePanel = objective("StartObjectivePanel", gm->startGameObjectiveText,
-                                            &GameManager::onStartGameObjectiveOkButtonClick,
-                                            "GameManager.onStartGameObjectiveOkButtonClick");
+                                            BIND(gm, &GameManager::onStartGameObjectiveOkButtonClick));
     gm->onFirstTriggerObjectivePanel = objective("PickupObjectivePanel", gm->firstTriggerObjectiveText,
-                                                 &GameManager::onFirstTriggerObjectiveOkButtonClick,
-                                                 "GameManager.onFirstTriggerObjectiveOkButtonClick");
+                                                 BIND(gm, &GameManager::onFirstTriggerObjectiveOkButtonClick));
     gm->onSecondTriggerObjectivePanel = objective("DropoffObjectivePanel", gm->secondTriggerObjectiveText,
-                                                  &GameManager::onSecondTriggerObjectiveOkButtonClick,
-                                                  "GameManager.onSecondTriggerObjectiveOkButtonClick");
+                                                  BIND(gm, &GameManager::onSecondTriggerObjectiveOkButtonClick));
 
     // Level end.
     GameObject* ends = Obj("LevelEnd", managerObj);
     auto* restart = ends->AddComponent<RestartScene>();
     gm->storePageUrl = c.links.storePage;
 
-    GameObject* complete = Panel("LevelCompletePanel", hud);
+    GameObject* complete = Panel(ui, "LevelCompletePanel", hud);
     gm->levelCompletePanel = complete;
     // The rating prompt and the offer come up with the complete panel.
     auto* onShown = complete->AddComponent<ShownHook>();
-    onShown->shown.AddListener(Bind(gm, &GameManager::showRatingPanel), "GameManager.showRatingPanel");
-    onShown->shown.AddListener(Bind(gm, &GameManager::showInAppPanel), "GameManager.showInAppPanel");
-    GameObject* inner = UiObj("Inner", complete);
+    Listen(onShown->shown, BIND(gm, &GameManager::showRatingPanel));
+    Listen(onShown->shown, BIND(gm, &GameManager::showInAppPanel));
+    GameObject* inner = ui.Ui("Inner", complete);
     gm->innerPanelOnLevelComplete = inner;
-    gm->levelRewardText = Label("LevelReward", inner, "", {0.1f, 0.55f}, {0.9f, 0.65f});
-    gm->LevelFixedRewardText = Label("FixedReward", inner, "", {0.1f, 0.45f}, {0.9f, 0.55f});
-    gm->RemainingTimeText = Label("RemainingTime", inner, "", {0.1f, 0.35f}, {0.9f, 0.45f});
-    gm->totalCashOnLevelComplete = Label("TotalCash", inner, "", {0.1f, 0.25f}, {0.9f, 0.35f});
-    gm->CurrentXRewardButton = Btn("MultiplyRewardButton", inner, "x2", {}, "", {0.35f, 0.12f}, {0.65f, 0.22f})->gameObject();
+    gm->levelRewardText = ui.Label("LevelReward", inner);
+    gm->LevelFixedRewardText = ui.Label("FixedReward", inner);
+    gm->RemainingTimeText = ui.Label("RemainingTime", inner);
+    gm->totalCashOnLevelComplete = ui.Label("TotalCash", inner);
+    gm->CurrentXRewardButton = ui.Btn("MultiplyRewardButton", inner, Call{})->gameObject();
     auto next = [gmRef = Ref<GameManager>(gm), restartRef = Ref<RestartScene>(restart)] {
         GameManager* g = gmRef.get();
         if (!g) return;
@@ -453,112 +442,96 @@ void BuildGameplayScene(const Content& c) {
         g->onNextLevelButtonClick();
         if (RestartScene* r = restartRef.get()) r->Restart();
     };
-    Btn("NextButton", inner, "NEXT", next, "GameManager.onNextLevelButtonClick + RestartScene.Restart", {0.68f, 0.02f},
-        {0.95f, 0.1f});
-    Btn("MenuButton", inner, "MENU", Bind(gm, &GameManager::onSelectModeButtonClick),
-        "GameManager.onSelectModeButtonClick", {0.05f, 0.02f}, {0.32f, 0.1f});
-    Btn("RestartButton", inner, "RETRY", Bind(restart, &RestartScene::Restart), "RestartScene.Restart", {0.36f, 0.02f},
-        {0.64f, 0.1f});
-    Btn("CoinsButton", inner, "+500", Bind(gm, &GameManager::WatchAd500Coin), "GameManager.WatchAd500Coin",
-        {0.75f, 0.25f}, {0.95f, 0.35f});
+    const Call nextCall{next, BIND_LABEL(gm, &GameManager::onNextLevelButtonClick) + " + " +
+                                  BIND_LABEL(restart, &RestartScene::Restart)};
+    ui.Btn("NextButton", inner, nextCall);
+    ui.Btn("MenuButton", inner, BIND(gm, &GameManager::onSelectModeButtonClick));
+    ui.Btn("RestartButton", inner, BIND(restart, &RestartScene::Restart));
+    ui.Btn("CoinsButton", inner, BIND(gm, &GameManager::WatchAd500Coin));
 
-    GameObject* doubleReward = Panel("DoubleRewardPanel", hud);
+    GameObject* doubleReward = Panel(ui, "DoubleRewardPanel", hud);
     gm->doubleRewardPanel = doubleReward;
-    gm->newLevelRewardText = Label("NewReward", doubleReward, "", {0.1f, 0.55f}, {0.9f, 0.7f});
-    gm->totalCashTextOnDoubleRewardPanel = Label("TotalCash", doubleReward, "", {0.1f, 0.35f}, {0.9f, 0.5f});
-    Btn("NextButton", doubleReward, "NEXT", next, "GameManager.onNextLevelButtonClick + RestartScene.Restart",
-        {0.6f, 0.05f}, {0.9f, 0.2f});
+    gm->newLevelRewardText = ui.Label("NewReward", doubleReward);
+    gm->totalCashTextOnDoubleRewardPanel = ui.Label("TotalCash", doubleReward);
+    ui.Btn("NextButton", doubleReward, nextCall);
 
-    GameObject* modeComplete = Panel("ModeCompleteScreen", hud);
-    Label("Message", modeComplete, "Weather complete! A new one awaits.");
+    GameObject* modeComplete = Panel(ui, "ModeCompleteScreen", hud);
+    ui.Label("Message", modeComplete);
     gm->modeCompleteScreen = modeComplete;
 
-    GameObject* failed = Panel("LevelFailedPanel", hud);
+    GameObject* failed = Panel(ui, "LevelFailedPanel", hud);
     gm->levelFailedPanel = failed;
-    Label("Title", failed, "Level failed", {0.1f, 0.7f}, {0.9f, 0.85f});
-    gm->totalCashOnLevelFailedPanel = Label("TotalCash", failed, "", {0.1f, 0.35f}, {0.9f, 0.5f});
-    Btn("RestartButton", failed, "RETRY", Bind(restart, &RestartScene::Restart), "RestartScene.Restart", {0.1f, 0.05f},
-        {0.45f, 0.2f});
-    Btn("MenuButton", failed, "MENU", Bind(gm, &GameManager::onSelectModeButtonClick),
-        "GameManager.onSelectModeButtonClick", {0.55f, 0.05f}, {0.9f, 0.2f});
+    ui.Label("Title", failed);
+    gm->totalCashOnLevelFailedPanel = ui.Label("TotalCash", failed);
+    ui.Btn("RestartButton", failed, BIND(restart, &RestartScene::Restart));
+    ui.Btn("MenuButton", failed, BIND(gm, &GameManager::onSelectModeButtonClick));
 
-    GameObject* extraLife = Panel("ExtraLifePanel", hud);
+    GameObject* extraLife = Panel(ui, "ExtraLifePanel", hud);
     gm->levelFailed60SecondPanel = extraLife;
-    Label("Message", extraLife, "Out of time! Watch an advert for 60 more seconds?", {0.1f, 0.5f}, {0.9f, 0.8f});
-    Btn("NoButton", extraLife, "NO THANKS", Bind(gm, &GameManager::noButtonAtExtraLifeFunction),
-        "GameManager.noButtonAtExtraLifeFunction", {0.55f, 0.1f}, {0.9f, 0.3f});
+    ui.Label("Message", extraLife);
+    ui.Btn("NoButton", extraLife, BIND(gm, &GameManager::noButtonAtExtraLifeFunction));
 
-    gm->modeSelectionScreen = Panel("ModeSelectionScreen", hud);
+    gm->modeSelectionScreen = Panel(ui, "ModeSelectionScreen", hud);
 
-    GameObject* rate = Panel("RateUsPanel", hud);
+    GameObject* rate = Panel(ui, "RateUsPanel", hud);
     gm->rateUsPanel = rate;
-    Label("Message", rate, "Enjoying the ride? Rate us!", {0.1f, 0.7f}, {0.9f, 0.85f});
+    ui.Label("Message", rate);
     for (int st = 0; st < 5; ++st) {
-        const float x = 0.1f + 0.16f * static_cast<float>(st);
-        Button* b = Btn("Star" + std::to_string(st + 1), rate, "", Bind(gm, &GameManager::rateUsAnimation, st),
-                        "GameManager.rateUsAnimation(" + std::to_string(st) + ")", {x, 0.45f}, {x + 0.14f, 0.6f});
+        Button* b = ui.Item(st).Btn("Star" + std::to_string(st + 1), rate, BIND(gm, &GameManager::rateUsAnimation, st));
         b->targetGraphic->SetSprite("star");
         auto* tw = b->gameObject()->AddComponent<Tween>();
         tw->from = {1, 1, 1};
         tw->to = {1.3f, 1.3f, 1};
         gm->stars.push_back(b->gameObject());
     }
-    Btn("YesButton", rate, "RATE", Bind(gm, &GameManager::onRateUsYesButtonClick), "GameManager.onRateUsYesButtonClick",
-        {0.1f, 0.1f}, {0.45f, 0.3f});
-    Btn("NoButton", rate, "LATER", Bind(gm, &GameManager::onRateUsNoButtonClick), "GameManager.onRateUsNoButtonClick",
-        {0.55f, 0.1f}, {0.9f, 0.3f});
+    ui.Btn("YesButton", rate, BIND(gm, &GameManager::onRateUsYesButtonClick));
+    ui.Btn("NoButton", rate, BIND(gm, &GameManager::onRateUsNoButtonClick));
 
-    GameObject* offer = Panel("UnlockEverythingPanel", hud);
+    GameObject* offer = Panel(ui, "UnlockEverythingPanel", hud);
     gm->unlockEverythingPanel = offer;
-    Label("Message", offer, "Unlock every bus and weather!", {0.1f, 0.6f}, {0.9f, 0.8f});
-    Btn("NoButton", offer, "NO THANKS", Bind(gm, &GameManager::onUnlockEveryThingNoButtonClick),
-        "GameManager.onUnlockEveryThingNoButtonClick", {0.55f, 0.1f}, {0.9f, 0.3f});
+    ui.Label("Message", offer);
+    ui.Btn("NoButton", offer, BIND(gm, &GameManager::onUnlockEveryThingNoButtonClick));
 
     // Pause, with the control preferences and the master volume.
-    GameObject* pause = Panel("PausePanel", hud);
+    GameObject* pause = Panel(ui, "PausePanel", hud);
     gm->pausePanel = pause;
-    Btn("ResumeButton", pause, "RESUME", Bind(gm, &GameManager::onResumeButtonClick), "GameManager.onResumeButtonClick",
-        {0.1f, 0.05f}, {0.35f, 0.2f});
-    Btn("RestartButton", pause, "RETRY", Bind(restart, &RestartScene::Restart), "RestartScene.Restart", {0.38f, 0.05f},
-        {0.62f, 0.2f});
-    Btn("MenuButton", pause, "MENU", Bind(gm, &GameManager::onSelectModeButtonClick),
-        "GameManager.onSelectModeButtonClick", {0.65f, 0.05f}, {0.9f, 0.2f});
-    auto* volume = UiObj("Volume", pause, {0.1f, 0.75f}, {0.9f, 0.85f})->AddComponent<Slider>();
-    volume->onValueChanged.AddListener(
-        [gmRef = Ref<GameManager>(gm)](float v) {
-            if (GameManager* g = gmRef.get()) g->Sound(v);
-        },
-        "GameManager.Sound");
-    GameObject* prefs = UiObj("Controls", pause, {0.1f, 0.3f}, {0.9f, 0.7f});
-    auto radio = [&](const std::string& name, void (GameManager::*fn)(), const char* what, Vector2 a, Vector2 b,
-                     GameManager::GO& selected, GameManager::GO& unselected) {
-        Button* btn = Btn(name, prefs, name, Bind(gm, fn), what, a, b);
-        selected = Picture("Selected", btn->gameObject(), "radio_on", {0, 0}, {0.2f, 1}, false)->gameObject();
-        unselected = Picture("Unselected", btn->gameObject(), "radio_off", {0, 0}, {0.2f, 1})->gameObject();
+    ui.Btn("ResumeButton", pause, BIND(gm, &GameManager::onResumeButtonClick));
+    ui.Btn("RestartButton", pause, BIND(restart, &RestartScene::Restart));
+    ui.Btn("MenuButton", pause, BIND(gm, &GameManager::onSelectModeButtonClick));
+    auto* volume = ui.Ui("Volume", pause)->AddComponent<Slider>();
+    Listen(volume->onValueChanged, BIND_EVENT(gm, &GameManager::Sound));
+    GameObject* prefs = ui.Ui("Controls", pause);
+    // The radios' markers share one entry per kind.
+    int radios = 0;
+    auto radio = [&](const std::string& name, Call call, GameManager::GO& selected, GameManager::GO& unselected) {
+        Button* btn = ui.Btn(name, prefs, std::move(call));
+        const UiBuilder item = ui.Item(radios++);
+        selected = item.Picture("Selected", btn->gameObject(), "radio_on", false)->gameObject();
+        unselected = item.Picture("Unselected", btn->gameObject(), "radio_off")->gameObject();
     };
-    radio("LeftDrive", &GameManager::onLeftDriveRadioClick, "GameManager.onLeftDriveRadioClick", {0, 0.55f},
-          {0.45f, 0.95f}, gm->selectedLeftDrivePanel, gm->unselectedLeftDrivePanel);
-    radio("RightDrive", &GameManager::onRightDriveRadioClick, "GameManager.onRightDriveRadioClick", {0.55f, 0.55f},
-          {1, 0.95f}, gm->selectedRightDrivePanel, gm->unselectedRightDrivePanel);
-    radio("SteeringWheel", &GameManager::onSteeringModeClick, "GameManager.onSteeringModeClick", {0, 0.05f},
-          {0.45f, 0.45f}, gm->selectedSteering, gm->unSelectedSteering);
-    radio("Arrows", &GameManager::onArrowsModeClick, "GameManager.onArrowsModeClick", {0.55f, 0.05f}, {1, 0.45f},
-          gm->selectedArrows, gm->UnselectedArrows);
+    radio("LeftDrive", BIND(gm, &GameManager::onLeftDriveRadioClick), gm->selectedLeftDrivePanel,
+          gm->unselectedLeftDrivePanel);
+    radio("RightDrive", BIND(gm, &GameManager::onRightDriveRadioClick), gm->selectedRightDrivePanel,
+          gm->unselectedRightDrivePanel);
+    radio("SteeringWheel", BIND(gm, &GameManager::onSteeringModeClick), gm->selectedSteering, gm->unSelectedSteering);
+    radio("Arrows", BIND(gm, &GameManager::onArrowsModeClick), gm->selectedArrows, gm->UnselectedArrows);
 
     // Coins and notices.
-    GameObject* noCoins = Panel("NotEnoughCoinsWarning", hud);
-    Label("Message", noCoins, "Not enough coins.");
+    GameObject* noCoins = Panel(ui, "NotEnoughCoinsWarning", hud);
+    ui.Label("Message", noCoins);
     gm->wariningPAnnal = noCoins;
-    GameObject* offers = Panel("OffersPanel", hud);
-    Label("Message", offers, "Get more coins: finish levels or watch an advert.", {0.1f, 0.5f}, {0.9f, 0.8f});
-    Btn("CoinsButton", offers, "+500", Bind(gm, &GameManager::WatchAd500Coin), "GameManager.WatchAd500Coin",
-        {0.1f, 0.1f}, {0.45f, 0.3f});
-    Btn("CloseButton", offers, "CLOSE", Bind(offers, &GameObject::SetActive, false), "OffersPanel.SetActive(false)",
-        {0.55f, 0.1f}, {0.9f, 0.3f});
+    GameObject* offers = Panel(ui, "OffersPanel", hud);
+    ui.Label("Message", offers);
+    ui.Btn("CoinsButton", offers, BIND(gm, &GameManager::WatchAd500Coin));
+    ui.Btn("CloseButton", offers, BIND(offers, &GameObject::SetActive, false));
     gm->OffersPanel = offers;
-    gm->FlashPanel = Panel("FlashPanel", hud);
-    GameObject* notice = Panel("AdNotAvailable", hud);
-    Label("Message", notice, "No advert is available right now. Please try again later.");
+    // The cut-scenes hide the level's screen, so their flash has a screen of its
+    // own, drawn over every other.
+    GameObject* overlay = ui.Screen("Overlay");
+    overlay->GetComponent<Canvas>()->sortOrder = 100;
+    gm->FlashPanel = Panel(ui, "FlashPanel", overlay);
+    GameObject* notice = Panel(ui, "AdNotAvailable", hud);
+    ui.Label("Message", notice);
     gm->ADNot = notice;
 
     // Every button of the level clicks.
@@ -571,7 +544,7 @@ void BuildGameplayScene(const Content& c) {
              walk(walk, hud);
              return all;
          }())
-        Wire(b, Bind(gm, &GameManager::playButtonClickSound), "GameManager.playButtonClickSound");
+        Wire(b, BIND(gm, &GameManager::playButtonClickSound));
 
     DressGameplayScene(c);
 }

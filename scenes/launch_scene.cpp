@@ -7,13 +7,14 @@ namespace scenes {
 
 using namespace engine;
 
-void BuildLaunchScene(const Content&) {
+void BuildLaunchScene(const Content& content) {
+    const UiBuilder ui(content.ui.launch);
     // The flags object first, so it is in place before anything of the run reads it.
     Obj("Flags")->AddComponent<dontDestryOnLoad>();
 
-    GameObject* splash = Screen("Splash");
-    Picture("Logo", splash, "logo", {0.3f, 0.4f}, {0.7f, 0.8f});
-    Label("Caption", splash, "City Bus Driver", {0.2f, 0.25f}, {0.8f, 0.35f});
+    GameObject* splash = ui.Screen("Splash");
+    ui.Picture("Logo", splash, "logo");
+    ui.Label("Caption", splash);
     splash->AddComponent<SplashLoading>();
 }
 

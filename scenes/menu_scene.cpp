@@ -9,10 +9,10 @@
 #include "menus/PlayerProfile.h"
 #include "menus/Setting.h"
 #include "menus/loading.h"
+#include "menus/SavedProgress.h"
 #include "menus/sceneSwitchManager.h"
 #include "platform/event.h"
 #include "platform/orbit_camera.h"
-#include "menus/SavedProgress.h"
 #include "platform/render.h"
 #include "platform/ui_anim.h"
 #include "scenes/build.h"
@@ -24,98 +24,80 @@ using namespace engine;
 
 namespace {
 
-constexpr Vector2 kTitleMin{0.1f, 0.8f}, kTitleMax{0.9f, 0.95f};
-constexpr Vector2 kForwardMin{0.7f, 0.05f}, kForwardMax{0.95f, 0.15f};
-constexpr Vector2 kBackMin{0.05f, 0.05f}, kBackMax{0.3f, 0.15f};
+// The menu's builder: its layout, and the switcher whose click sound every menu
+// button plays before what it is for.
+struct MenuKit {
+    UiBuilder ui;
+    sceneSwitchManager* sw;
 
-// A menu button: the shared click sound, then what it is for.
-Button* MenuButton(const std::string& name, GameObject* parent, const std::string& caption, sceneSwitchManager* sw,
-                   std::function<void()> call, const std::string& what, Vector2 anchorMin, Vector2 anchorMax) {
-    Button* b = Btn(name, parent, caption, Bind(sw, &sceneSwitchManager::playButtonClickSound),
-                    "sceneSwitchManager.playButtonClickSound", anchorMin, anchorMax);
-    Wire(b, std::move(call), what);
-    return b;
-}
+    MenuKit Item(int index) const { return {ui.Item(index), sw}; }
+    Button* Btn(const std::string& name, GameObject* parent, Call call, bool active = true) const {
+        Button* b = ui.Btn(name, parent, BIND(sw, &sceneSwitchManager::playButtonClickSound), active);
+        Wire(b, std::move(call));
+        return b;
+    }
+    Button* Btn(const std::string& name, GameObject* parent, const std::string& caption, Call call) const {
+        Button* b = ui.Btn(name, parent, caption, BIND(sw, &sceneSwitchManager::playButtonClickSound));
+        Wire(b, std::move(call));
+        return b;
+    }
+};
 
 // A module: a screen root with its title.
-GameObject* Module(const std::string& name, GameObject* menu, const std::string& title, bool shown) {
-    GameObject* m = Screen(name, menu, shown);
-    Label("Title", m, title, kTitleMin, kTitleMax);
+GameObject* Module(const UiBuilder& ui, const std::string& name, GameObject* menu, bool shown) {
+    GameObject* m = ui.Screen(name, menu, shown);
+    ui.Label("Title", m);
     return m;
 }
 
 // One grid of ten level buttons per weather, each under its lock cover until opened.
-void BuildLevelGrids(const Content& content, GameObject* screen, sceneSwitchManager* sw, loading* loader) {
+void BuildLevelGrids(const Content& content, const MenuKit& m, GameObject* screen, loading* loader) {
     auto* lm = screen->AddComponent<LevelManager>();
     lm->ModeTextToShow = screen->transform().Find("Title")->gameObject()->GetComponent<Text>();
     std::vector<LevelManager::ButtonRef>* buttons[] = {&lm->dayLevels, &lm->autumnLevels, &lm->snowLevels,
                                                        &lm->nightLevels};
     std::vector<LevelManager::ButtonRef>* covers[] = {&lm->dayLevelsPanelShower, &lm->autumnLevelsPanelShower,
                                                       &lm->snowLevelsPanelShower, &lm->nightLevelsPanelShower};
-    for (size_t m = 0; m < content.weathers.size() && m < 4; ++m) {
-        lm->modeTexts.push_back(content.weathers[m].name + " Levels");
-        GameObject* grid = UiObj(content.weathers[m].name + "Levels", screen, {0.1f, 0.2f}, {0.9f, 0.75f}, false);
+    for (size_t w = 0; w < content.weathers.size() && w < 4; ++w) {
+        lm->modeTexts.push_back(content.weathers[w].name + " Levels");
+        GameObject* grid = m.ui.Item(static_cast<int>(w)).Ui(content.weathers[w].name + "Levels", screen, false);
         lm->levelsBasedOnModes.push_back(grid);
         for (int k = 0; k < 10; ++k) {
-            const int level = static_cast<int>(m) * 10 + k;
-            const float x = 0.02f + 0.196f * static_cast<float>(k % 5), y = k < 5 ? 0.55f : 0.05f;
-            Button* b = MenuButton("Level" + std::string(k < 9 ? "0" : "") + std::to_string(k + 1), grid,
-                                   std::to_string(k + 1), sw, Bind(lm, &LevelManager::OnLevelButtonClick, level),
-                                   "LevelManager.OnLevelButtonClick(" + std::to_string(level) + ")", {x, y},
-                                   {x + 0.18f, y + 0.4f});
-            Wire(b, Bind(loader, &loading::load_screen, kGameplayScene),
-                 "loading.load_screen(" + std::to_string(kGameplayScene) + ")");
+            const int level = static_cast<int>(w) * 10 + k;
+            Button* b = m.Item(k).Btn("Level" + std::string(k < 9 ? "0" : "") + std::to_string(k + 1), grid,
+                                      std::to_string(k + 1), BIND(lm, &LevelManager::OnLevelButtonClick, level));
+            Wire(b, BIND(loader, &loading::load_screen, kGameplayScene));
             b->interactable = false;
             // Tapping a locked level explains how levels open.
-            Button* lock = Btn("Lock", b->gameObject(), "", Bind(lm, &LevelManager::showUnlockAllLevelsPanel),
-                               "LevelManager.showUnlockAllLevelsPanel", {0, 0}, {1, 1});
+            Button* lock = m.ui.Btn("Lock", b->gameObject(), BIND(lm, &LevelManager::showUnlockAllLevelsPanel));
             lock->targetGraphic->SetSprite("lock");
-            buttons[m]->push_back(b);
-            covers[m]->push_back(lock);
+            buttons[w]->push_back(b);
+            covers[w]->push_back(lock);
         }
     }
-    GameObject* unlockAll = Screen("UnlockAllLevelsPanel", screen, false);
-    Label("Message", unlockAll, "Finish the levels in order to open the next ones.", {0.1f, 0.4f}, {0.9f, 0.7f});
-    MenuButton("CloseButton", unlockAll, "Close", sw, Bind(lm, &LevelManager::closeUnlockAllLevelsPanel),
-               "LevelManager.closeUnlockAllLevelsPanel", kForwardMin, kForwardMax);
+    GameObject* unlockAll = m.ui.Screen("UnlockAllLevelsPanel", screen, false);
+    m.ui.Label("Message", unlockAll);
+    m.Btn("CloseButton", unlockAll, BIND(lm, &LevelManager::closeUnlockAllLevelsPanel));
     lm->unlockAllLevelsPanel = unlockAll;
-    lm->UnlockAllLevelsButton = MenuButton("UnlockAllLevelsButton", screen, "Unlock all", sw,
-                                           Bind(lm, &LevelManager::showUnlockAllLevelsPanel),
-                                           "LevelManager.showUnlockAllLevelsPanel", {0.7f, 0.8f}, {0.95f, 0.9f})
-                                    ->gameObject();
+    lm->UnlockAllLevelsButton =
+        m.Btn("UnlockAllLevelsButton", screen, BIND(lm, &LevelManager::showUnlockAllLevelsPanel))->gameObject();
 }
 
 
 // A panel over its screen, hidden until something opens it.
-GameObject* Panel(const std::string& name, GameObject* parent, bool shown = false) {
-    GameObject* p = UiObj(name, parent, {0.1f, 0.1f}, {0.9f, 0.9f}, shown);
+GameObject* Panel(const UiBuilder& ui, const std::string& name, GameObject* parent, bool shown = false) {
+    GameObject* p = ui.Ui(name, parent, shown);
     p->AddComponent<Image>()->SetSprite("panel");
     return p;
 }
 
-std::string Call(const std::string& op, const std::string& arg) { return op + "(" + arg + ")"; }
-
-// Shows or hides an object: scene wiring for a button that opens or closes a panel.
-std::function<void()> SetShown(GameObject* g, bool on) {
-    Ref<GameObject> ref(g);
-    return [ref, on] {
-        if (GameObject* o = ref.get()) o->SetActive(on);
-    };
-}
-std::string ShownLabel(GameObject* g, bool on) { return g->Path() + (on ? " shown" : " hidden"); }
-
-std::function<void()> Gate(sceneSwitchManager* sw, const std::string& key) {
-    return Bind(sw, &sceneSwitchManager::ShowInter, key);
-}
-std::string GateLabel(const std::string& key) { return "sceneSwitchManager.ShowInter(" + key + ")"; }
-
 // A radio button with its two markers; returns them through `selected` / `unselected`.
-Button* Radio(const std::string& name, GameObject* parent, std::function<void()> call, const std::string& what,
-              Vector2 a, Vector2 b, Ref<GameObject>& selected, Ref<GameObject>& unselected, bool on,
-              sceneSwitchManager* sw) {
-    Button* btn = MenuButton(name, parent, name, sw, std::move(call), what, a, b);
-    selected = Picture("Selected", btn->gameObject(), "radio_on", {0, 0}, {0.2f, 1}, on)->gameObject();
-    unselected = Picture("Unselected", btn->gameObject(), "radio_off", {0, 0}, {0.2f, 1}, !on)->gameObject();
+// Item `index` of its group, whose markers share one entry.
+Button* Radio(const MenuKit& m, int index, const std::string& name, GameObject* parent, Call call,
+              Ref<GameObject>& selected, Ref<GameObject>& unselected, bool on) {
+    Button* btn = m.Btn(name, parent, std::move(call));
+    selected = m.ui.Item(index).Picture("Selected", btn->gameObject(), "radio_on", on)->gameObject();
+    unselected = m.ui.Item(index).Picture("Unselected", btn->gameObject(), "radio_off", !on)->gameObject();
     return btn;
 }
 
@@ -125,16 +107,14 @@ struct ControlMarkers {
     Ref<GameObject> *selectedLeft, *unselectedLeft, *selectedRight, *unselectedRight;
 };
 template <class T>
-void ControlRadios(GameObject* parent, T* screen, const std::string& type, const ControlMarkers& m,
-                   sceneSwitchManager* sw) {
-    Radio("SteeringWheel", parent, Bind(screen, &T::onSteeringModeClick), type + ".onSteeringModeClick", {0.05f, 0.5f},
-          {0.45f, 0.6f}, *m.selectedSteering, *m.unSelectedSteering, true, sw);
-    Radio("Arrows", parent, Bind(screen, &T::onArrowsModeClick), type + ".onArrowsModeClick", {0.55f, 0.5f},
-          {0.95f, 0.6f}, *m.selectedArrows, *m.UnselectedArrows, false, sw);
-    Radio("LeftDrive", parent, Bind(screen, &T::onLeftDriveRadioClick), type + ".onLeftDriveRadioClick",
-          {0.05f, 0.35f}, {0.45f, 0.45f}, *m.selectedLeft, *m.unselectedLeft, true, sw);
-    Radio("RightDrive", parent, Bind(screen, &T::onRightDriveRadioClick), type + ".onRightDriveRadioClick",
-          {0.55f, 0.35f}, {0.95f, 0.45f}, *m.selectedRight, *m.unselectedRight, false, sw);
+void ControlRadios(const MenuKit& m, GameObject* parent, T* screen, const ControlMarkers& k) {
+    Radio(m, 0, "SteeringWheel", parent, BIND(screen, &T::onSteeringModeClick), *k.selectedSteering,
+          *k.unSelectedSteering, true);
+    Radio(m, 1, "Arrows", parent, BIND(screen, &T::onArrowsModeClick), *k.selectedArrows, *k.UnselectedArrows, false);
+    Radio(m, 2, "LeftDrive", parent, BIND(screen, &T::onLeftDriveRadioClick), *k.selectedLeft, *k.unselectedLeft,
+          true);
+    Radio(m, 3, "RightDrive", parent, BIND(screen, &T::onRightDriveRadioClick), *k.selectedRight,
+          *k.unselectedRight, false);
 }
 
 // One social gift button: the gift, then its page (or the share sheet).
@@ -153,32 +133,29 @@ std::vector<Social> Socials(const MenusData& m) {
 
 // The gift operations of a screen, in the order of Socials().
 template <class T>
-std::vector<std::pair<void (T::*)(), const char*>> GiftOps() {
-    return {{&T::facebookLikeButton, "facebookLikeButton"},
-            {&T::twitterFollowButton, "twitterFollowButton"},
-            {&T::shareButton, "shareButton"},
-            {&T::youtubeSubscribeButton, "youtubeSubscribeButton"}};
+std::vector<Call> GiftCalls(T* screen) {
+    return {BIND(screen, &T::facebookLikeButton), BIND(screen, &T::twitterFollowButton),
+            BIND(screen, &T::shareButton), BIND(screen, &T::youtubeSubscribeButton)};
 }
 
 // The social buttons of a free-coins panel. With `texts`, each button carries its
 // three gift texts (advert, reward, taken), handed back in that order.
 template <class T>
-void SocialButtons(GameObject* panel, T* screen, const std::string& type, const MenusData& m, sceneSwitchManager* sw,
+void SocialButtons(const MenuKit& m, GameObject* panel, T* screen, const MenusData& menus,
                    std::vector<Ref<GameObject>*> texts) {
-    const auto socials = Socials(m);
-    const auto ops = GiftOps<T>();
+    const auto socials = Socials(menus);
+    auto gifts = GiftCalls(screen);
     for (size_t i = 0; i < socials.size(); ++i) {
-        const float y = 0.65f - 0.13f * static_cast<float>(i);
-        Button* b = MenuButton(socials[i].name, panel, "", sw, Bind(screen, ops[i].first), type + "." + ops[i].second,
-                               {0.2f, y}, {0.8f, y + 0.11f});
+        const MenuKit item = m.Item(static_cast<int>(i));
+        Button* b = item.Btn(socials[i].name, panel, std::move(gifts[i]));
         if (socials[i].page.empty())
-            Wire(b, Bind(screen, &T::shareGameButton), type + ".shareGameButton");
+            Wire(b, BIND(screen, &T::shareGameButton));
         else
-            Wire(b, Bind(screen, &T::linkOpener, socials[i].page), Call(type + ".linkOpener", socials[i].page));
+            Wire(b, BIND(screen, &T::linkOpener, socials[i].page));
         GameObject* g = b->gameObject();
-        Text* advert = Label("Advert", g, socials[i].texts->advert, {0, 0.5f}, {1, 1});
-        Text* reward = Label("Reward", g, socials[i].texts->reward, {0, 0}, {1, 0.5f});
-        Text* taken = Label("Taken", g, socials[i].texts->taken, {0, 0}, {1, 1});
+        Text* advert = item.ui.Label("Advert", g, socials[i].texts->advert);
+        Text* reward = item.ui.Label("Reward", g, socials[i].texts->reward);
+        Text* taken = item.ui.Label("Taken", g, socials[i].texts->taken);
         taken->gameObject()->SetActive(false);
         if (texts.size() >= 3 * (i + 1)) {
             *texts[3 * i] = advert->gameObject();
@@ -188,9 +165,10 @@ void SocialButtons(GameObject* panel, T* screen, const std::string& type, const 
     }
 }
 
-void BuildMainMenu(const Content& c, GameObject* screen, sceneSwitchManager* sw, const AudioClipPtr& menuMusic) {
+void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const AudioClipPtr& menuMusic) {
+    const UiBuilder& ui = m.ui;
+    sceneSwitchManager* sw = m.sw;
     auto* mm = screen->AddComponent<MainMenuManager>();
-    const std::string T = "MainMenuManager";
     mm->InMainScene = true;
     mm->MainAudio = menuMusic;
     mm->rateUsLink = c.links.storePage;
@@ -198,14 +176,14 @@ void BuildMainMenu(const Content& c, GameObject* screen, sceneSwitchManager* sw,
     mm->privacyPolicyLink = c.links.privacyPolicy;
     mm->supportMail = c.links.supportMail;
     mm->storePageLink = c.links.storePage;
-    mm->totalCashText = Label("Coins", screen, "0", {0.75f, 0.9f}, {0.95f, 0.98f});
+    mm->totalCashText = ui.Label("Coins", screen);
 
     // The chosen avatar stands on a small stage with the camera circling it.
     GameObject* stage = Obj("AvatarStage", screen);
     GameObject* avatars = Obj("Avatars", stage);
     for (size_t i = 0; i < c.menus.avatars.size(); ++i) {
         GameObject* a = Obj("Avatar" + std::to_string(i + 1), avatars, i == 0);
-        Label("Name", a, c.menus.avatars[i], {0.4f, 0.2f}, {0.6f, 0.25f});
+        ui.Item(static_cast<int>(i)).Label("Name", a, c.menus.avatars[i]);
         mm->Avatars.push_back(a);
     }
     GameObject* cam = Obj("Camera", stage);
@@ -216,127 +194,98 @@ void BuildMainMenu(const Content& c, GameObject* screen, sceneSwitchManager* sw,
     mm->orbitCamera = orbit;
 
     // The profile card; the profile pages fill it.
-    GameObject* card = UiObj("ProfileCard", screen, {0.02f, 0.82f}, {0.4f, 0.98f});
-    Picture("Icon", card, "", {0, 0}, {0.3f, 1});
-    Label("Name", card, "", {0.32f, 0.5f}, {0.8f, 1});
-    Label("Age", card, "", {0.32f, 0}, {0.8f, 0.5f});
-    Picture("Flag", card, "", {0.82f, 0.3f}, {1, 0.7f});
+    GameObject* card = ui.Ui("ProfileCard", screen);
+    ui.Picture("Icon", card, "");
+    ui.Label("Name", card);
+    ui.Label("Age", card);
+    ui.Picture("Flag", card, "");
 
-    MenuButton("PlayButton", screen, "Play", sw, Bind(sw, &sceneSwitchManager::Playmenu), "sceneSwitchManager.Playmenu",
-               kForwardMin, kForwardMax);
+    m.Btn("PlayButton", screen, BIND(sw, &sceneSwitchManager::Playmenu));
 
     // Settings.
-    GameObject* settings = Panel("SettingsPanel", screen);
+    GameObject* settings = Panel(ui, "SettingsPanel", screen);
     settings->AddComponent<UIAnimation>();  // its closing animation
     mm->settingsPanel = settings;
-    MenuButton("SettingsButton", screen, "Settings", sw, Bind(mm, &MainMenuManager::onSettingsPanelClick),
-               T + ".onSettingsPanelClick", {0.05f, 0.65f}, {0.2f, 0.73f});
-    auto slider = [&](const std::string& name, float y, float value) {
-        Label(name + "Label", settings, name, {0.05f, y}, {0.3f, y + 0.08f});
-        auto* s = UiObj(name, settings, {0.35f, y}, {0.95f, y + 0.08f})->AddComponent<Slider>();
+    m.Btn("SettingsButton", screen, BIND(mm, &MainMenuManager::onSettingsPanelClick));
+    auto slider = [&](const std::string& name, float value) {
+        ui.Label(name + "Label", settings);
+        auto* s = ui.Ui(name, settings)->AddComponent<Slider>();
         s->SetValueWithoutNotify(value);
         return s;
     };
-    Slider* volume = slider("VolumeSlider", 0.8f, 1);
-    Ref<MainMenuManager> mmRef(mm);
-    volume->onValueChanged.AddListener(
-        [mmRef](float v) {
-            if (MainMenuManager* m = mmRef.get()) m->Sound(v);
-        },
-        T + ".Sound");
+    Slider* volume = slider("VolumeSlider", 1);
+    Listen(volume->onValueChanged, BIND_EVENT(mm, &MainMenuManager::Sound));
     mm->volumeSlider = volume;
     // The game has one master volume; the effects slider only shows its own position.
-    mm->fxSlider = slider("FxSlider", 0.7f, 1);
-    ControlRadios(settings, mm, T,
+    mm->fxSlider = slider("FxSlider", 1);
+    ControlRadios(m, settings, mm,
                   {&mm->selectedSteering, &mm->unSelectedSteering, &mm->selectedArrows, &mm->UnselectedArrows,
                    &mm->selectedLeftDrivePanel, &mm->unselectedLeftDrivePanel, &mm->selectedRightDrivePanel,
-                   &mm->unselectedRightDrivePanel},
-                  sw);
-    mm->soundButtonOn = MenuButton("SoundOnButton", settings, "Sound: off", sw,
-                                   Bind(mm, &MainMenuManager::onSoundOnButtonClick), T + ".onSoundOnButtonClick",
-                                   {0.35f, 0.2f}, {0.65f, 0.3f})
-                            ->gameObject();
+                   &mm->unselectedRightDrivePanel});
+    mm->soundButtonOn = m.Btn("SoundOnButton", settings, BIND(mm, &MainMenuManager::onSoundOnButtonClick))->gameObject();
     mm->soundButtonOn->SetActive(false);
-    mm->soundButtonOff = MenuButton("SoundOffButton", settings, "Sound: on", sw,
-                                    Bind(mm, &MainMenuManager::onSoundOffButtonClick), T + ".onSoundOffButtonClick",
-                                    {0.35f, 0.2f}, {0.65f, 0.3f})
-                             ->gameObject();
-    Button* settingsBack = MenuButton("BackButton", settings, "Back", sw, Gate(sw, "Setting_Save"),
-                                      GateLabel("Setting_Save"), kBackMin, kBackMax);
-    Wire(settingsBack, Bind(mm, &MainMenuManager::backFromSettingsPanel), T + ".backFromSettingsPanel");
+    mm->soundButtonOff =
+        m.Btn("SoundOffButton", settings, BIND(mm, &MainMenuManager::onSoundOffButtonClick))->gameObject();
+    Button* settingsBack = m.Btn("BackButton", settings, BIND(sw, &sceneSwitchManager::ShowInter, "Setting_Save"));
+    Wire(settingsBack, BIND(mm, &MainMenuManager::backFromSettingsPanel));
 
     // Free coins with the one-time gifts.
-    GameObject* coins = Panel("CoinsPanel", screen);
+    GameObject* coins = Panel(ui, "CoinsPanel", screen);
     mm->coinsPanel = coins;
-    MenuButton("FreeCoinsButton", screen, "Free coins", sw, Bind(mm, &MainMenuManager::onCoinsPanelClick),
-               T + ".onCoinsPanelClick", {0.05f, 0.55f}, {0.2f, 0.63f});
-    mm->totalCashText1 = Label("Coins", coins, "0", {0.7f, 0.85f}, {0.95f, 0.95f});
-    SocialButtons(coins, mm, T, c.menus, sw,
+    m.Btn("FreeCoinsButton", screen, BIND(mm, &MainMenuManager::onCoinsPanelClick));
+    mm->totalCashText1 = ui.Label("Coins", coins);
+    SocialButtons(m, coins, mm, c.menus,
                   {&mm->facebooktext1, &mm->facebooktext2, &mm->facebooktext3, &mm->twittertext1, &mm->twittertext2,
                    &mm->twittertext3, &mm->sharetext1, &mm->sharetext2, &mm->sharetext3, &mm->youtubetext1,
                    &mm->youtubetext2, &mm->youtubetext3});
-    coins->AddComponent<ShownHook>()->shown.AddListener(Bind(mm, &MainMenuManager::checkIfOfferAvailedOrNot),
-                                                        T + ".checkIfOfferAvailedOrNot");
-    MenuButton("BackButton", coins, "Back", sw, Bind(mm, &MainMenuManager::backFromCoinsPanel),
-               T + ".backFromCoinsPanel", kBackMin, kBackMax);
+    Listen(coins->AddComponent<ShownHook>()->shown, BIND(mm, &MainMenuManager::checkIfOfferAvailedOrNot));
+    m.Btn("BackButton", coins, BIND(mm, &MainMenuManager::backFromCoinsPanel));
 
-    GameObject* offers = Panel("OffersPanel", screen);
+    GameObject* offers = Panel(ui, "OffersPanel", screen);
     mm->offersPanel = offers;
-    MenuButton("OffersButton", screen, "Offers", sw, Bind(mm, &MainMenuManager::onOffersPanelClick),
-               T + ".onOffersPanelClick", {0.05f, 0.45f}, {0.2f, 0.53f});
-    Label("Message", offers, c.menus.offersText, {0.1f, 0.4f}, {0.9f, 0.7f});
-    mm->totalCashText2 = Label("Coins", offers, "0", {0.7f, 0.85f}, {0.95f, 0.95f});
-    MenuButton("BackButton", offers, "Back", sw, Bind(mm, &MainMenuManager::backFromOffersPanel),
-               T + ".backFromOffersPanel", kBackMin, kBackMax);
+    m.Btn("OffersButton", screen, BIND(mm, &MainMenuManager::onOffersPanelClick));
+    ui.Label("Message", offers, c.menus.offersText);
+    mm->totalCashText2 = ui.Label("Coins", offers);
+    m.Btn("BackButton", offers, BIND(mm, &MainMenuManager::backFromOffersPanel));
 
-    GameObject* about = Panel("AboutUsPanel", screen);
+    GameObject* about = Panel(ui, "AboutUsPanel", screen);
     mm->aboutUsPanel = about;
-    MenuButton("AboutButton", screen, "About", sw, Bind(mm, &MainMenuManager::onAboutUsClick), T + ".onAboutUsClick",
-               {0.05f, 0.35f}, {0.2f, 0.43f});
-    Label("Message", about, c.menus.aboutText, {0.1f, 0.3f}, {0.9f, 0.8f});
-    MenuButton("BackButton", about, "Back", sw, Bind(mm, &MainMenuManager::onAboutUsBackClick),
-               T + ".onAboutUsBackClick", kBackMin, kBackMax);
+    m.Btn("AboutButton", screen, BIND(mm, &MainMenuManager::onAboutUsClick));
+    ui.Label("Message", about, c.menus.aboutText);
+    m.Btn("BackButton", about, BIND(mm, &MainMenuManager::onAboutUsBackClick));
 
     // Links out.
-    MenuButton("RateUsButton", screen, "Rate us", sw, Bind(mm, &MainMenuManager::onRateUsButtonClick),
-               T + ".onRateUsButtonClick", {0.8f, 0.65f}, {0.95f, 0.73f});
-    MenuButton("MoreGamesButton", screen, "More games", sw, Bind(mm, &MainMenuManager::onMoreAppsButtonClick),
-               T + ".onMoreAppsButtonClick", {0.8f, 0.55f}, {0.95f, 0.63f});
-    MenuButton("PrivacyPolicyButton", screen, "Privacy", sw, Bind(mm, &MainMenuManager::onPrivacyPolicyButtonClick),
-               T + ".onPrivacyPolicyButtonClick", {0.8f, 0.45f}, {0.95f, 0.53f});
-    MenuButton("ShareButton", screen, "Share", sw, Bind(mm, &MainMenuManager::shareGameButton), T + ".shareGameButton",
-               {0.8f, 0.35f}, {0.95f, 0.43f});
-    MenuButton("ContactButton", screen, "Contact us", sw, Bind(mm, &MainMenuManager::SendEmail, c.menus.mailSubject),
-               Call(T + ".SendEmail", c.menus.mailSubject), {0.8f, 0.25f}, {0.95f, 0.33f});
+    m.Btn("RateUsButton", screen, BIND(mm, &MainMenuManager::onRateUsButtonClick));
+    m.Btn("MoreGamesButton", screen, BIND(mm, &MainMenuManager::onMoreAppsButtonClick));
+    m.Btn("PrivacyPolicyButton", screen, BIND(mm, &MainMenuManager::onPrivacyPolicyButtonClick));
+    m.Btn("ShareButton", screen, BIND(mm, &MainMenuManager::shareGameButton));
+    m.Btn("ContactButton", screen, BIND(mm, &MainMenuManager::SendEmail, c.menus.mailSubject));
 
     // Leaving the game.
-    GameObject* exit = Panel("ExitConfirmationPanel", screen);
+    GameObject* exit = Panel(ui, "ExitConfirmationPanel", screen);
     exit->AddComponent<UIAnimation>();  // its closing animation
     mm->exitConfirmationPanel = exit;
-    MenuButton("ExitButton", screen, "Exit", sw, Bind(mm, &MainMenuManager::OnExitButtonClick),
-               T + ".OnExitButtonClick", {0.05f, 0.25f}, {0.2f, 0.33f});
-    Label("Message", exit, "Do you want to leave the game?", {0.1f, 0.5f}, {0.9f, 0.8f});
-    MenuButton("YesButton", exit, "Yes", sw, Bind(mm, &MainMenuManager::onYesButtonClick), T + ".onYesButtonClick",
-               {0.15f, 0.15f}, {0.45f, 0.3f});
-    MenuButton("NoButton", exit, "No", sw, Bind(mm, &MainMenuManager::onNoButtonClick), T + ".onNoButtonClick",
-               {0.55f, 0.15f}, {0.85f, 0.3f});
+    m.Btn("ExitButton", screen, BIND(mm, &MainMenuManager::OnExitButtonClick));
+    ui.Label("Message", exit);
+    m.Btn("YesButton", exit, BIND(mm, &MainMenuManager::onYesButtonClick));
+    m.Btn("NoButton", exit, BIND(mm, &MainMenuManager::onNoButtonClick));
 }
 
 // A garage button plays the garage's own click sound first.
-Button* GarageButton(const std::string& name, GameObject* parent, const std::string& caption, BusSelection* bs,
-                     std::function<void()> call, const std::string& what, Vector2 a, Vector2 b, bool shown = true) {
-    Button* btn = Btn(name, parent, caption, Bind(bs, &BusSelection::playButtonSound), "BusSelection.playButtonSound", a,
-                      b, shown);
-    Wire(btn, std::move(call), what);
+Button* GarageButton(const UiBuilder& ui, const std::string& name, GameObject* parent, BusSelection* bs, Call call,
+                     bool shown = true) {
+    Button* btn = ui.Btn(name, parent, BIND(bs, &BusSelection::playButtonSound), shown);
+    Wire(btn, std::move(call));
     return btn;
 }
 
-void BuildGarage(const Content& c, GameObject* screen, sceneSwitchManager* sw) {
+void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
+    const UiBuilder& ui = m.ui;
+    sceneSwitchManager* sw = m.sw;
     auto* bs = screen->AddComponent<BusSelection>();
-    const std::string T = "BusSelection";
     bs->buttonClickSound = sw->buttonClickSound;
     bs->storePageLink = c.links.storePage;
-    bs->totalCash = Label("Coins", screen, "0", {0.75f, 0.9f}, {0.95f, 0.98f});
+    bs->totalCash = ui.Label("Coins", screen);
 
     GameObject* showroom = Obj("Showroom", screen);
     GameObject* markers = Obj("Markers", showroom);
@@ -347,7 +296,7 @@ void BuildGarage(const Content& c, GameObject* screen, sceneSwitchManager* sw) {
         marker->transform().SetPosition({0, 0, 0});
         bs->busesResetPositions.push_back(marker);
         GameObject* bus = Obj("Bus" + n, showroom, i == 0);
-        Label("Name", bus, d.name, {0.3f, 0.75f}, {0.7f, 0.8f});
+        ui.Item(static_cast<int>(i)).Label("Name", bus, d.name);
         bs->buses.push_back(bus);
         bs->accelerationSliderValue.push_back(d.acceleration);
         bs->handlingSliderValue.push_back(d.handling);
@@ -356,169 +305,142 @@ void BuildGarage(const Content& c, GameObject* screen, sceneSwitchManager* sw) {
         bs->busPrices.push_back(d.price == 0 ? c.menus.freeLabel : std::to_string(d.price) + c.menus.priceSuffix);
     }
 
-    GameObject* stats = UiObj("Stats", screen, {0.05f, 0.3f}, {0.35f, 0.7f});
-    auto stat = [&](const std::string& name, float y) {
-        Label(name + "Label", stats, name, {0, y}, {0.4f, y + 0.2f});
-        return UiObj(name + "Slider", stats, {0.45f, y}, {1, y + 0.2f})->AddComponent<Slider>();
+    GameObject* stats = ui.Ui("Stats", screen);
+    auto stat = [&](const std::string& name) {
+        ui.Label(name + "Label", stats);
+        return ui.Ui(name + "Slider", stats)->AddComponent<Slider>();
     };
-    bs->accelerationSlider = stat("Acceleration", 0.75f);
-    bs->handlingSlider = stat("Handling", 0.5f);
-    bs->brakeSlider = stat("Brake", 0.25f);
-    bs->PowerSlider = stat("Power", 0.0f);
+    bs->accelerationSlider = stat("Acceleration");
+    bs->handlingSlider = stat("Handling");
+    bs->brakeSlider = stat("Brake");
+    bs->PowerSlider = stat("Power");
 
     // A locked bus: its price (which also buys it), a buy button and an advert unlock.
-    Button* price = GarageButton("PriceImage", screen, "", bs, Bind(bs, &BusSelection::onBuyButtonClick),
-                                 T + ".onBuyButtonClick", {0.4f, 0.2f}, {0.6f, 0.28f}, false);
+    Button* price = GarageButton(ui, "PriceImage", screen, bs, BIND(bs, &BusSelection::onBuyButtonClick), false);
     price->interactable = false;  // the garage makes it pressable at its start
     bs->busPriceImage = price->gameObject();
-    bs->busPriceText = Label("PriceText", price->gameObject(), "", {0, 0}, {1, 1});
-    GameObject* buyButtons = UiObj("BuyButtons", screen, {0.4f, 0.05f}, {0.6f, 0.15f});
+    bs->busPriceText = ui.Label("PriceText", price->gameObject());
+    GameObject* buyButtons = ui.Ui("BuyButtons", screen);
     for (size_t i = 0; i < c.buses.size(); ++i)
-        bs->buyBusButtons.push_back(GarageButton("BuyButton" + std::to_string(i), buyButtons, "Buy", bs,
-                                                 Bind(bs, &BusSelection::onBuyButtonClick), T + ".onBuyButtonClick",
-                                                 {0, 0}, {1, 1}, false)
+        bs->buyBusButtons.push_back(GarageButton(ui.Item(static_cast<int>(i)), "BuyButton" + std::to_string(i),
+                                                 buyButtons, bs, BIND(bs, &BusSelection::onBuyButtonClick), false)
                                         ->gameObject());
-    bs->UnlockTrucksBtn = GarageButton("WatchAdUnlockButton", screen, "Unlock: watch an advert", bs,
-                                       Bind(bs, &BusSelection::onUnlockButtonClick), T + ".onUnlockButtonClick",
-                                       {0.62f, 0.05f}, {0.8f, 0.15f}, false)
-                              ->gameObject();
+    bs->UnlockTrucksBtn =
+        GarageButton(ui, "WatchAdUnlockButton", screen, bs, BIND(bs, &BusSelection::onUnlockButtonClick), false)
+            ->gameObject();
 
     // Play: this bus, on to the mode screen, whose back step returns here.
-    Button* play = GarageButton("PlayButton", screen, "Play", bs, Bind(bs, &BusSelection::onPlayButtonClick),
-                                T + ".onPlayButtonClick", kForwardMin, kForwardMax);
-    Wire(play, Bind(bs, &BusSelection::setFromGarageBool), T + ".setFromGarageBool");
-    Wire(play, Gate(sw, "Garage_Select"), GateLabel("Garage_Select"));
-    Wire(play, Bind(sw, &sceneSwitchManager::turnOnModule, 2), "sceneSwitchManager.turnOnModule(2)");
+    Button* play = GarageButton(ui, "PlayButton", screen, bs, BIND(bs, &BusSelection::onPlayButtonClick));
+    Wire(play, BIND(bs, &BusSelection::setFromGarageBool));
+    Wire(play, BIND(sw, &sceneSwitchManager::ShowInter, "Garage_Select"));
+    Wire(play, BIND(sw, &sceneSwitchManager::turnOnModule, 2));
     bs->playButton = play->gameObject();
 
-    bs->leftArrowButton = GarageButton("LeftArrowButton", screen, "<", bs, Bind(bs, &BusSelection::onPreviousButtonClick),
-                                       T + ".onPreviousButtonClick", {0.02f, 0.45f}, {0.1f, 0.55f});
-    bs->rightArrowButton = GarageButton("RightArrowButton", screen, ">", bs, Bind(bs, &BusSelection::onNextButtonClick),
-                                        T + ".onNextButtonClick", {0.9f, 0.45f}, {0.98f, 0.55f});
-    Button* back = GarageButton("BackButton", screen, "Back", bs, Bind(bs, &BusSelection::BackButton),
-                                T + ".BackButton", kBackMin, kBackMax);
-    Wire(back, Gate(sw, "Garage_Back"), GateLabel("Garage_Back"));
-    Wire(back, Bind(sw, &sceneSwitchManager::turnOnModule, 0), "sceneSwitchManager.turnOnModule(0)");
+    bs->leftArrowButton =
+        GarageButton(ui, "LeftArrowButton", screen, bs, BIND(bs, &BusSelection::onPreviousButtonClick));
+    bs->rightArrowButton = GarageButton(ui, "RightArrowButton", screen, bs, BIND(bs, &BusSelection::onNextButtonClick));
+    Button* back = GarageButton(ui, "BackButton", screen, bs, BIND(bs, &BusSelection::BackButton));
+    Wire(back, BIND(sw, &sceneSwitchManager::ShowInter, "Garage_Back"));
+    Wire(back, BIND(sw, &sceneSwitchManager::turnOnModule, 0));
 
     // Purchase results.
-    GameObject* success = Panel("SuccessfulPurchasePanel", screen);
+    GameObject* success = Panel(ui, "SuccessfulPurchasePanel", screen);
     bs->successfulPurchasePanel = success;
-    Label("Message", success, "The bus is yours!", {0.1f, 0.5f}, {0.9f, 0.8f});
-    Button* ok = GarageButton("OkButton", success, "OK", bs, Bind(bs, &BusSelection::onSuccessfulPanelOkButtonClick),
-                              T + ".onSuccessfulPanelOkButtonClick", {0.35f, 0.15f}, {0.65f, 0.3f});
-    Wire(ok, Bind(bs, &BusSelection::UnlockAllVehicelsButtonClick), T + ".UnlockAllVehicelsButtonClick");
+    ui.Label("Message", success);
+    Button* ok = GarageButton(ui, "OkButton", success, bs, BIND(bs, &BusSelection::onSuccessfulPanelOkButtonClick));
+    Wire(ok, BIND(bs, &BusSelection::UnlockAllVehicelsButtonClick));
 
-    GameObject* freeCoins = Panel("FreeCoinsPanel", screen);
+    GameObject* freeCoins = Panel(ui, "FreeCoinsPanel", screen);
     bs->freeCoinsPanel = freeCoins;
 
-    GameObject* failure = Panel("UnSuccessfulPurchasePanel", screen);
+    GameObject* failure = Panel(ui, "UnSuccessfulPurchasePanel", screen);
     bs->UnSuccessfulPurchasePanel = failure;
-    Label("Message", failure, "Not enough coins.", {0.1f, 0.5f}, {0.9f, 0.8f});
-    Button* failOk = GarageButton("OkButton", failure, "OK", bs, Gate(sw, "Garage_NoCoin"), GateLabel("Garage_NoCoin"),
-                                  {0.15f, 0.15f}, {0.45f, 0.3f});
-    Wire(failOk, Bind(bs, &BusSelection::onUnSuccessfulPanelOkButtonClick), T + ".onUnSuccessfulPanelOkButtonClick");
-    GarageButton("FreeCoinsButton", failure, "Free coins", bs, Bind(bs, &BusSelection::onFreeCoinsPanelClick),
-                 T + ".onFreeCoinsPanelClick", {0.55f, 0.15f}, {0.85f, 0.3f});
+    ui.Label("Message", failure);
+    Button* failOk = GarageButton(ui, "OkButton", failure, bs, BIND(sw, &sceneSwitchManager::ShowInter, "Garage_NoCoin"));
+    Wire(failOk, BIND(bs, &BusSelection::onUnSuccessfulPanelOkButtonClick));
+    GarageButton(ui, "FreeCoinsButton", failure, bs, BIND(bs, &BusSelection::onFreeCoinsPanelClick));
 
     // Unlock-all offer: a hint pointing at it, and its panel. The button goes once
     // every bus is unlocked, which is checked each time the garage opens.
-    GameObject* offerPanel = Panel("UnlockAllCarsPanel", screen);
+    GameObject* offerPanel = Panel(ui, "UnlockAllCarsPanel", screen);
     bs->unlockAllCarsBackPanel = offerPanel;
-    Button* unlockAll = GarageButton("UnlockAllVehiclesButton", screen, "Unlock all", bs, SetShown(offerPanel, true),
-                                     ShownLabel(offerPanel, true), {0.75f, 0.8f}, {0.95f, 0.88f});
+    Button* unlockAll = GarageButton(ui, "UnlockAllVehiclesButton", screen, bs, SetShown(offerPanel, true));
     bs->UnlockAllVehicelsButton = unlockAll->gameObject();
-    Label("Message", offerPanel, "Each bus opens for its price in coins, or for one advert.", {0.1f, 0.5f},
-          {0.9f, 0.8f});
-    Button* toCoins = GarageButton("FreeCoinsButton", offerPanel, "Free coins", bs,
-                                   Bind(bs, &BusSelection::onExitPanelBackButtonClick),
-                                   T + ".onExitPanelBackButtonClick", {0.55f, 0.15f}, {0.85f, 0.3f});
-    Wire(toCoins, Bind(bs, &BusSelection::onFreeCoinsPanelClick), T + ".onFreeCoinsPanelClick");
-    GarageButton("BackButton", offerPanel, "Back", bs, Bind(bs, &BusSelection::onExitPanelBackButtonClick),
-                 T + ".onExitPanelBackButtonClick", {0.15f, 0.15f}, {0.45f, 0.3f});
-    GameObject* hint = UiObj("UnlockAllCarsArrowsPanel", screen, {0.6f, 0.7f}, {0.95f, 0.8f});
+    ui.Label("Message", offerPanel);
+    Button* toCoins =
+        GarageButton(ui, "FreeCoinsButton", offerPanel, bs, BIND(bs, &BusSelection::onExitPanelBackButtonClick));
+    Wire(toCoins, BIND(bs, &BusSelection::onFreeCoinsPanelClick));
+    GarageButton(ui, "BackButton", offerPanel, bs, BIND(bs, &BusSelection::onExitPanelBackButtonClick));
+    GameObject* hint = ui.Ui("UnlockAllCarsArrowsPanel", screen);
     bs->unlockAllCarsArrowsPanel = hint;
-    Label("Message", hint, "Unlock every bus here", {0, 0}, {0.8f, 1});
-    GarageButton("CloseButton", hint, "x", bs, Bind(bs, &BusSelection::purchaseAllCarArrowsPanelBackButtonClick),
-                 T + ".purchaseAllCarArrowsPanelBackButtonClick", {0.82f, 0}, {1, 1});
-    screen->AddComponent<ShownHook>()->shown.AddListener(Bind(bs, &BusSelection::UnlockAllVehicelsButtonClick),
-                                                         T + ".UnlockAllVehicelsButtonClick");
+    ui.Label("Message", hint);
+    GarageButton(ui, "CloseButton", hint, bs, BIND(bs, &BusSelection::purchaseAllCarArrowsPanelBackButtonClick));
+    Listen(screen->AddComponent<ShownHook>()->shown, BIND(bs, &BusSelection::UnlockAllVehicelsButtonClick));
 
     // Free coins: the gifts and coins for an advert.
-    GarageButton("FreeCoinsButton", screen, "Free coins", bs, Bind(bs, &BusSelection::onFreeCoinsPanelClick),
-                 T + ".onFreeCoinsPanelClick", {0.05f, 0.8f}, {0.2f, 0.88f});
-    bs->totalCash1 = Label("Coins", freeCoins, "0", {0.7f, 0.85f}, {0.95f, 0.95f});
-    SocialButtons(freeCoins, bs, T, c.menus, sw,
+    GarageButton(ui, "FreeCoinsButton", screen, bs, BIND(bs, &BusSelection::onFreeCoinsPanelClick));
+    bs->totalCash1 = ui.Label("Coins", freeCoins);
+    SocialButtons(m, freeCoins, bs, c.menus,
                   {&bs->facebooktext1, &bs->facebooktext2, &bs->facebooktext3, &bs->twittertext1, &bs->twittertext2,
                    &bs->twittertext3, &bs->sharetext1, &bs->sharetext2, &bs->sharetext3, &bs->youtubetext1,
                    &bs->youtubetext2, &bs->youtubetext3});
     // The texts follow the gifts: when the panel opens and after each press.
     for (const char* name : {"FacebookButton", "TwitterButton", "ShareButton", "YoutubeButton"})
         Wire(freeCoins->transform().Find(name)->gameObject()->GetComponent<Button>(),
-             Bind(bs, &BusSelection::checkIfOfferAvailedOrNot), T + ".checkIfOfferAvailedOrNot");
-    freeCoins->AddComponent<ShownHook>()->shown.AddListener(Bind(bs, &BusSelection::checkIfOfferAvailedOrNot),
-                                                            T + ".checkIfOfferAvailedOrNot");
+             BIND(bs, &BusSelection::checkIfOfferAvailedOrNot));
+    Listen(freeCoins->AddComponent<ShownHook>()->shown, BIND(bs, &BusSelection::checkIfOfferAvailedOrNot));
     const int advertCoins = c.menus.coinsForAdvert;
-    std::string plusCoins(1, '+');
-    plusCoins += std::to_string(advertCoins) + " coins";
-    GarageButton("WatchAdCoinsButton", freeCoins, plusCoins + ": watch an advert", bs,
-                 Bind(bs, &BusSelection::WatchAdCoin, advertCoins), Call(T + ".WatchAdCoin", std::to_string(advertCoins)),
-                 {0.2f, 0.08f}, {0.8f, 0.18f});
-    GarageButton("BackButton", freeCoins, "Back", bs, Bind(bs, &BusSelection::onFreeCoinsPanelBackClick),
-                 T + ".onFreeCoinsPanelBackClick", {0.02f, 0.02f}, {0.18f, 0.1f});
+    const std::string coinsText = std::to_string(advertCoins);
+    FillCaption(GarageButton(ui, "WatchAdCoinsButton", freeCoins, bs, BIND(bs, &BusSelection::WatchAdCoin, advertCoins)),
+                "coins", coinsText);
+    GarageButton(ui, "BackButton", freeCoins, bs, BIND(bs, &BusSelection::onFreeCoinsPanelBackClick));
 
-    GameObject* offers = Panel("OffersPanel", screen);
+    GameObject* offers = Panel(ui, "OffersPanel", screen);
     bs->offersPanel = offers;
-    GarageButton("OffersButton", screen, "Offers", bs, Bind(bs, &BusSelection::onOffersPanelClick),
-                 T + ".onOffersPanelClick", {0.05f, 0.7f}, {0.2f, 0.78f});
-    Label("Message", offers, c.menus.offersText, {0.1f, 0.55f}, {0.9f, 0.8f});
-    Button* offerAd = GarageButton("WatchAdCoinsButton", offers, plusCoins, bs,
-                                   Bind(bs, &BusSelection::userClickedOnAButtonInOfferPanel),
-                                   T + ".userClickedOnAButtonInOfferPanel", {0.15f, 0.3f}, {0.45f, 0.45f});
-    Wire(offerAd, Bind(bs, &BusSelection::WatchAdCoin, advertCoins), Call(T + ".WatchAdCoin", std::to_string(advertCoins)));
-    Button* offerCoins = GarageButton("FreeCoinsButton", offers, "Free coins", bs,
-                                      Bind(bs, &BusSelection::userClickedOnAButtonInOfferPanel),
-                                      T + ".userClickedOnAButtonInOfferPanel", {0.55f, 0.3f}, {0.85f, 0.45f});
-    Wire(offerCoins, Bind(bs, &BusSelection::onOffersPanelBackClick), T + ".onOffersPanelBackClick");
-    Wire(offerCoins, Bind(bs, &BusSelection::onFreeCoinsPanelClick), T + ".onFreeCoinsPanelClick");
-    GarageButton("BackButton", offers, "Back", bs, Bind(bs, &BusSelection::onOffersPanelBackClick),
-                 T + ".onOffersPanelBackClick", kBackMin, kBackMax);
+    GarageButton(ui, "OffersButton", screen, bs, BIND(bs, &BusSelection::onOffersPanelClick));
+    ui.Label("Message", offers, c.menus.offersText);
+    Button* offerAd =
+        GarageButton(ui, "WatchAdCoinsButton", offers, bs, BIND(bs, &BusSelection::userClickedOnAButtonInOfferPanel));
+    FillCaption(offerAd, "coins", coinsText);
+    Wire(offerAd, BIND(bs, &BusSelection::WatchAdCoin, advertCoins));
+    Button* offerCoins =
+        GarageButton(ui, "FreeCoinsButton", offers, bs, BIND(bs, &BusSelection::userClickedOnAButtonInOfferPanel));
+    Wire(offerCoins, BIND(bs, &BusSelection::onOffersPanelBackClick));
+    Wire(offerCoins, BIND(bs, &BusSelection::onFreeCoinsPanelClick));
+    // Back is a button of the offer too: it counts as the player's answer.
+    Button* offerBack = GarageButton(ui, "BackButton", offers, bs, BIND(bs, &BusSelection::userClickedOnAButtonInOfferPanel));
+    Wire(offerBack, BIND(bs, &BusSelection::onOffersPanelBackClick));
 
-    GarageButton("ShareButton", screen, "Share", bs, Bind(bs, &BusSelection::shareGameButton), T + ".shareGameButton",
-                 {0.8f, 0.6f}, {0.95f, 0.68f});
-    GarageButton("RateUsButton", screen, "Rate us", bs, Bind(bs, &BusSelection::linkOpener, c.links.storePage),
-                 Call(T + ".linkOpener", c.links.storePage), {0.8f, 0.5f}, {0.95f, 0.58f});
+    GarageButton(ui, "ShareButton", screen, bs, BIND(bs, &BusSelection::shareGameButton));
+    GarageButton(ui, "RateUsButton", screen, bs, BIND(bs, &BusSelection::linkOpener, c.links.storePage));
 
     // The controls panel: wheel or arrows, left or right drive, for the next level.
-    GameObject* controls = Panel("ControlsPanel", screen);
+    GameObject* controls = Panel(ui, "ControlsPanel", screen);
     auto* setting = controls->AddComponent<Setting>();
-    ControlRadios(controls, setting, "Setting",
+    ControlRadios(m, controls, setting,
                   {&setting->selectedSteering, &setting->unSelectedSteering, &setting->selectedArrows,
                    &setting->UnselectedArrows, &setting->selectedLeftDrivePanel, &setting->unselectedLeftDrivePanel,
-                   &setting->selectedRightDrivePanel, &setting->unselectedRightDrivePanel},
-                  sw);
-    GarageButton("BackButton", controls, "Back", bs, SetShown(controls, false), ShownLabel(controls, false), kBackMin,
-                 kBackMax);
-    GarageButton("ControlsButton", screen, "Controls", bs, SetShown(controls, true), ShownLabel(controls, true),
-                 {0.05f, 0.6f}, {0.2f, 0.68f});
+                   &setting->selectedRightDrivePanel, &setting->unselectedRightDrivePanel});
+    GarageButton(ui, "BackButton", controls, bs, SetShown(controls, false));
+    GarageButton(ui, "ControlsButton", screen, bs, SetShown(controls, true));
 }
 
-void BuildModeSelection(const Content& c, GameObject* screen, sceneSwitchManager* sw) {
+void BuildModeSelection(const Content& c, const MenuKit& m, GameObject* screen) {
+    const UiBuilder& ui = m.ui;
+    sceneSwitchManager* sw = m.sw;
     auto* ms = screen->AddComponent<ModeSelection>();
-    const std::string T = "ModeSelection";
     ms->storePageLink = c.links.storePage;
-    ms->totalCoinsText = Label("Coins", screen, "0", {0.75f, 0.9f}, {0.95f, 0.98f});
+    ms->totalCoinsText = ui.Label("Coins", screen);
 
-    GameObject* modes = UiObj("ModePanel", screen, {0, 0}, {1, 0.8f});
+    GameObject* modes = ui.Ui("ModePanel", screen);
     ms->ModePanel = modes;
-    MenuButton("CareerButton", modes, "Career", sw, Bind(ms, &ModeSelection::CareerMode), T + ".CareerMode",
-               {0.35f, 0.45f}, {0.65f, 0.6f});
-    Button* modeBack = MenuButton("BackButton", modes, "Back", sw, Gate(sw, "Mode_Back"), GateLabel("Mode_Back"),
-                                  kBackMin, kBackMax);
-    Wire(modeBack, Bind(sw, &sceneSwitchManager::turnOnModuleFromMode, 0), "sceneSwitchManager.turnOnModuleFromMode(0)");
+    m.Btn("CareerButton", modes, BIND(ms, &ModeSelection::CareerMode));
+    Button* modeBack = m.Btn("BackButton", modes, BIND(sw, &sceneSwitchManager::ShowInter, "Mode_Back"));
+    Wire(modeBack, BIND(sw, &sceneSwitchManager::turnOnModuleFromMode, 0));
 
-    GameObject* weathers = UiObj("WeatherPanel", screen, {0, 0}, {1, 0.8f}, false);
+    GameObject* weathers = ui.Ui("WeatherPanel", screen, false);
     ms->WeatherPanel = weathers;
-    GameObject* nightOffer = Panel("NightModePanel", screen);
+    GameObject* nightOffer = Panel(ui, "NightModePanel", screen);
     ms->NightMoodPannal = nightOffer;
     // The night button sits at index 2 of the button and lock lists, as the screen
     // expects; the buttons still pass the weathers' own numbers (3 = night).
@@ -526,147 +448,122 @@ void BuildModeSelection(const Content& c, GameObject* screen, sceneSwitchManager
     for (int slot = 0; slot < 4; ++slot) {
         const int mode = order[slot];
         const std::string& name = c.weathers[static_cast<size_t>(mode)].name;
-        const float x = 0.05f + 0.23f * static_cast<float>(slot);
-        Button* b = MenuButton(name + "Button", weathers, name, sw, Bind(ms, &ModeSelection::modeToPlay, mode),
-                               Call(T + ".modeToPlay", std::to_string(mode)), {x, 0.4f}, {x + 0.2f, 0.65f});
-        Wire(b, Bind(sw, &sceneSwitchManager::turnOnModule, 3), "sceneSwitchManager.turnOnModule(3)");
+        const MenuKit item = m.Item(slot);
+        Button* b = item.Btn(name + "Button", weathers, name, BIND(ms, &ModeSelection::modeToPlay, mode));
+        Wire(b, BIND(sw, &sceneSwitchManager::turnOnModule, 3));
         ms->modesButtons.push_back(b->gameObject());
         const bool locked = mode == 3;
         b->interactable = !locked;
         // Tapping the lock offers the night mode.
-        Button* lock = Btn("Lock", b->gameObject(), "", Bind(ms, &ModeSelection::InapforNightMood),
-                           T + ".InapforNightMood", {0, 0}, {1, 1}, locked);
+        Button* lock = ui.Btn("Lock", b->gameObject(), BIND(ms, &ModeSelection::InapforNightMood), locked);
         lock->targetGraphic->SetSprite("lock");
         ms->lockImages.push_back(lock->gameObject());
-        if (locked) ms->inAppOnSnow = Picture("PriceBadge", b->gameObject(), "badge_10000", {0.6f, 0.8f}, {1, 1})->gameObject();
+        if (locked) ms->inAppOnSnow = item.ui.Picture("PriceBadge", b->gameObject(), "badge_10000")->gameObject();
     }
-    Button* weatherBack = MenuButton("BackButton", weathers, "Back", sw, Gate(sw, "Weather_Back"),
-                                     GateLabel("Weather_Back"), kBackMin, kBackMax);
-    Wire(weatherBack, SetShown(weathers, false), ShownLabel(weathers, false));
-    Wire(weatherBack, SetShown(modes, true), ShownLabel(modes, true));
+    Button* weatherBack = m.Btn("BackButton", weathers, BIND(sw, &sceneSwitchManager::ShowInter, "Weather_Back"));
+    Wire(weatherBack, SetShown(weathers, false));
+    Wire(weatherBack, SetShown(modes, true));
 
-    Label("Message", nightOffer, c.menus.nightModeOffer, {0.1f, 0.5f}, {0.9f, 0.8f});
-    Button* buy = MenuButton("BuyButton", nightOffer, "Buy", sw, Bind(ms, &ModeSelection::OnBuybtnclick),
-                             T + ".OnBuybtnclick", {0.55f, 0.15f}, {0.85f, 0.3f});
+    ui.Label("Message", nightOffer, c.menus.nightModeOffer);
+    Button* buy = m.Btn("BuyButton", nightOffer, BIND(ms, &ModeSelection::OnBuybtnclick));
     // Once bought, the offer has done its job and closes.
     Ref<ModeSelection> msRef(ms);
-    Wire(buy,
-         [msRef] {
-             if (ModeSelection* m = msRef.get())
-                 if (SavedProgress::NightMode.Get() == 1) m->Onbackbtn();
-         },
-         T + ".Onbackbtn once bought");
-    MenuButton("CloseButton", nightOffer, "Close", sw, Bind(ms, &ModeSelection::Onbackbtn), T + ".Onbackbtn",
-               {0.15f, 0.15f}, {0.45f, 0.3f});
+    Wire(buy, Call{[msRef] {
+                       if (ModeSelection* m = msRef.get())
+                           if (SavedProgress::NightMode.Get() == 1) m->Onbackbtn();
+                   },
+                   BIND_LABEL(ms, &ModeSelection::Onbackbtn) + " once bought"});
+    m.Btn("CloseButton", nightOffer, BIND(ms, &ModeSelection::Onbackbtn));
 
-    GameObject* offers = Panel("OffersPanel", screen);
+    GameObject* offers = Panel(ui, "OffersPanel", screen);
     ms->offersPanel = offers;
-    ms->UnlockAllModes = MenuButton("UnlockAllModesButton", modes, "Unlock all modes", sw,
-                                    Bind(ms, &ModeSelection::onOffersPanelClick), T + ".onOffersPanelClick",
-                                    {0.7f, 0.8f}, {0.95f, 0.9f})
-                             ->gameObject();
-    MenuButton("OffersButton", screen, "Offers", sw, Bind(ms, &ModeSelection::onOffersPanelClick),
-               T + ".onOffersPanelClick", {0.05f, 0.8f}, {0.2f, 0.88f});
-    Label("Message", offers, c.menus.offersText, {0.1f, 0.4f}, {0.9f, 0.7f});
-    MenuButton("BackButton", offers, "Back", sw, Bind(ms, &ModeSelection::onOffersPanelBackButtonClick),
-               T + ".onOffersPanelBackButtonClick", kBackMin, kBackMax);
+    ms->UnlockAllModes = m.Btn("UnlockAllModesButton", modes, BIND(ms, &ModeSelection::onOffersPanelClick))->gameObject();
+    m.Btn("OffersButton", screen, BIND(ms, &ModeSelection::onOffersPanelClick));
+    ui.Label("Message", offers, c.menus.offersText);
+    m.Btn("BackButton", offers, BIND(ms, &ModeSelection::onOffersPanelBackButtonClick));
 
-    GameObject* freeCoins = Panel("FreeCoinsPanel", screen);
+    GameObject* freeCoins = Panel(ui, "FreeCoinsPanel", screen);
     ms->freeCoinsPanel = freeCoins;
-    MenuButton("FreeCoinsButton", screen, "Free coins", sw, Bind(ms, &ModeSelection::onFreeCoinsPanelClick),
-               T + ".onFreeCoinsPanelClick", {0.05f, 0.7f}, {0.2f, 0.78f});
-    SocialButtons(freeCoins, ms, T, c.menus, sw, {});
-    MenuButton("BackButton", freeCoins, "Back", sw, Bind(ms, &ModeSelection::onFreeCoinsPanelBackClick),
-               T + ".onFreeCoinsPanelBackClick", kBackMin, kBackMax);
+    m.Btn("FreeCoinsButton", screen, BIND(ms, &ModeSelection::onFreeCoinsPanelClick));
+    SocialButtons(m, freeCoins, ms, c.menus, {});
+    m.Btn("BackButton", freeCoins, BIND(ms, &ModeSelection::onFreeCoinsPanelBackClick));
 
-    MenuButton("ShareButton", screen, "Share", sw, Bind(ms, &ModeSelection::shareGameButton), T + ".shareGameButton",
-               {0.8f, 0.7f}, {0.95f, 0.78f});
+    m.Btn("ShareButton", screen, BIND(ms, &ModeSelection::shareGameButton));
 
-    GameObject* promos = UiObj("CrossPromotion", screen, {0.75f, 0.15f}, {0.98f, 0.4f});
+    GameObject* promos = ui.Ui("CrossPromotion", screen);
     for (size_t i = 0; i < c.menus.crossPromotion.size(); ++i) {
         const CrossPromoData& p = c.menus.crossPromotion[i];
-        Button* b = MenuButton("CrossPromo" + std::to_string(i + 1), promos, p.name, sw,
-                               Bind(ms, &ModeSelection::linkOpener, p.link), Call(T + ".linkOpener", p.link), {0, 0},
-                               {1, 1});
-        Picture("Picture", b->gameObject(), p.picture, {0, 0.3f}, {1, 1});
+        const MenuKit item = m.Item(static_cast<int>(i));
+        Button* b = item.Btn("CrossPromo" + std::to_string(i + 1), promos, p.name,
+                             BIND(ms, &ModeSelection::linkOpener, p.link));
+        item.ui.Picture("Picture", b->gameObject(), p.picture);
         b->gameObject()->SetActive(false);
         ms->CrossPromoAds.push_back(b->gameObject());
     }
 }
 
 // The first-run profile pages: name, age and gender; a picture; a country.
-GameObject* BuildProfilePages(const Content& c, GameObject* menu, GameObject* mainMenu, sceneSwitchManager* sw) {
-    GameObject* root = Screen("ProfilePages", menu, false);
+GameObject* BuildProfilePages(const Content& c, const MenuKit& m, GameObject* menu, GameObject* mainMenu) {
+    const UiBuilder& ui = m.ui;
+    GameObject* root = ui.Screen("ProfilePages", menu, false);
     auto* pp = root->AddComponent<PlayerProfile>();
-    const std::string T = "PlayerProfile";
     pp->AvatarSelection = root;
     pp->MainMenu = mainMenu;
     pp->allIcon = c.menus.playerPictures;
     for (const CountryData& k : c.menus.countries) pp->allFlag.push_back(k.flag);
-    Text* coins = Label("Coins", root, "0", {0.75f, 0.9f}, {0.95f, 0.98f});
+    Text* coins = ui.Label("Coins", root);
     pp->totalCashText = {mainMenu->transform().Find("Coins")->gameObject()->GetComponent<Text>(), coins};
 
-    GameObject* player = Panel("PlayerPanel", root);
+    GameObject* player = Panel(ui, "PlayerPanel", root);
     player->AddComponent<UIAnimation>();  // its closing animation
     pp->playerPanel = player;
-    Label("Title", player, "Your profile", kTitleMin, kTitleMax);
-    Ref<PlayerProfile> ppRef(pp);
-    auto field = [&](const std::string& name, float y, void (PlayerProfile::*save)(), const std::string& what) {
-        Label(name + "Label", player, name, {0.1f, y}, {0.35f, y + 0.1f});
-        auto* f = UiObj(name + "Field", player, {0.4f, y}, {0.9f, y + 0.1f})->AddComponent<InputField>();
+    ui.Label("Title", player);
+    auto field = [&](const std::string& name, Call save) {
+        ui.Label(name + "Label", player);
+        auto* f = ui.Ui(name + "Field", player)->AddComponent<InputField>();
         // Saved as typed, so Save never finds a field still being edited unsaved.
-        f->onValueChanged.AddListener(
-            [ppRef, save](const std::string&) {
-                if (PlayerProfile* p = ppRef.get()) (p->*save)();
-            },
-            what);
+        Listen(f->onValueChanged, std::move(save));
         return f;
     };
-    pp->nameField = field("Name", 0.65f, &PlayerProfile::NameSave, T + ".NameSave");
-    pp->ageField = field("Age", 0.5f, &PlayerProfile::AgeSave, T + ".AgeSave");
+    pp->nameField = field("Name", BIND(pp, &PlayerProfile::NameSave));
+    pp->ageField = field("Age", BIND(pp, &PlayerProfile::AgeSave));
     for (int g = 0; g < 2; ++g) {
-        const float x = 0.2f + 0.35f * static_cast<float>(g);
-        Button* b = MenuButton(c.menus.genders[static_cast<size_t>(g)] + "Button", player,
-                               c.menus.genders[static_cast<size_t>(g)], sw, Bind(pp, &PlayerProfile::GenderSelect, g),
-                               Call(T + ".GenderSelect", std::to_string(g)), {x, 0.3f}, {x + 0.25f, 0.42f});
-        pp->genderOutline.push_back(Picture("Outline", b->gameObject(), "outline", {0, 0}, {1, 1}, false)->gameObject());
+        const std::string& gender = c.menus.genders[static_cast<size_t>(g)];
+        Button* b = m.Item(g).Btn(gender + "Button", player, gender, BIND(pp, &PlayerProfile::GenderSelect, g));
+        pp->genderOutline.push_back(ui.Picture("Outline", b->gameObject(), "outline", false)->gameObject());
     }
     // Its handler is set when the page opens.
-    pp->playerSave = Btn("SaveButton", player, "Save", {}, "", kForwardMin, kForwardMax);
+    pp->playerSave = ui.Btn("SaveButton", player, Call{});
 
-    GameObject* pictures = Panel("PlayerSelection", root);
+    GameObject* pictures = Panel(ui, "PlayerSelection", root);
     pictures->AddComponent<UIAnimation>();  // its closing animation
     pp->PlayerSelection = pictures;
-    Label("Title", pictures, "Pick your picture", kTitleMin, kTitleMax);
-    Image* picturePreview = Picture("Preview", pictures, c.menus.playerPictures[0], {0.4f, 0.62f}, {0.6f, 0.78f});
+    ui.Label("Title", pictures);
+    Image* picturePreview = ui.Picture("Preview", pictures, c.menus.playerPictures[0]);
     for (size_t i = 0; i < c.menus.playerPictures.size(); ++i) {
-        const float x = 0.05f + 0.15f * static_cast<float>(i % 6), y = i < 6 ? 0.35f : 0.18f;
         const int index = static_cast<int>(i);
-        Button* b = MenuButton("Picture" + std::to_string(i + 1), pictures, "", sw,
-                               Bind(pp, &PlayerProfile::PlayerSelect, index),
-                               Call(T + ".PlayerSelect", std::to_string(index)), {x, y}, {x + 0.13f, y + 0.15f});
+        Button* b = m.Item(index).Btn("Picture" + std::to_string(i + 1), pictures,
+                                      BIND(pp, &PlayerProfile::PlayerSelect, index));
         b->targetGraphic->SetSprite(c.menus.playerPictures[i]);
-        pp->outline_p.push_back(Picture("Outline", b->gameObject(), "outline", {0, 0}, {1, 1}, false)->gameObject());
+        pp->outline_p.push_back(ui.Picture("Outline", b->gameObject(), "outline", false)->gameObject());
     }
-    MenuButton("SaveButton", pictures, "Save", sw, Bind(pp, &PlayerProfile::OpenCountry), T + ".OpenCountry",
-               kForwardMin, kForwardMax);
+    m.Btn("SaveButton", pictures, BIND(pp, &PlayerProfile::OpenCountry));
 
-    GameObject* countries = Panel("CountryPanel", root);
+    GameObject* countries = Panel(ui, "CountryPanel", root);
     countries->AddComponent<UIAnimation>();  // its closing animation
     pp->countryPanel = countries;
-    Label("Title", countries, "Where are you from?", kTitleMin, kTitleMax);
-    Image* flagPreview = Picture("Preview", countries, c.menus.countries[0].flag, {0.4f, 0.62f}, {0.6f, 0.78f});
+    ui.Label("Title", countries);
+    Image* flagPreview = ui.Picture("Preview", countries, c.menus.countries[0].flag);
     for (size_t i = 0; i < c.menus.countries.size(); ++i) {
-        const float x = 0.05f + 0.18f * static_cast<float>(i % 5), y = i < 5 ? 0.4f : 0.2f;
         const int index = static_cast<int>(i);
-        Button* b = MenuButton(c.menus.countries[i].name, countries, c.menus.countries[i].name, sw,
-                               Bind(pp, &PlayerProfile::CountrySelect, index),
-                               Call(T + ".CountrySelect", std::to_string(index)), {x, y}, {x + 0.16f, y + 0.15f});
-        Picture("Flag", b->gameObject(), c.menus.countries[i].flag, {0.1f, 0.35f}, {0.9f, 0.95f});
-        pp->outline_c.push_back(Picture("Outline", b->gameObject(), "outline", {0, 0}, {1, 1}, false)->gameObject());
+        const MenuKit item = m.Item(index);
+        Button* b = item.Btn(c.menus.countries[i].name, countries, c.menus.countries[i].name,
+                             BIND(pp, &PlayerProfile::CountrySelect, index));
+        item.ui.Picture("Flag", b->gameObject(), c.menus.countries[i].flag);
+        pp->outline_c.push_back(ui.Picture("Outline", b->gameObject(), "outline", false)->gameObject());
     }
     // Its handler is set when the picture page is saved.
-    pp->countrySave = Btn("SaveButton", countries, "Save", {}, "", kForwardMin, kForwardMax);
+    pp->countrySave = ui.Btn("SaveButton", countries, Call{});
 
     // The summary: on the main menu's card, and the two pages' previews.
     GameObject* card = mainMenu->transform().Find("ProfileCard")->gameObject();
@@ -680,58 +577,47 @@ GameObject* BuildProfilePages(const Content& c, GameObject* menu, GameObject* ma
 }
 
 // The first-run avatar screen; it hands over to `next`.
-void BuildAvatarScreen(const Content& c, GameObject* menu, GameObject* next, sceneSwitchManager* sw) {
-    GameObject* root = Screen("AvatarScreen", menu);
+void BuildAvatarScreen(const Content& c, const MenuKit& m, GameObject* menu, GameObject* next) {
+    const UiBuilder& ui = m.ui;
+    GameObject* root = ui.Screen("AvatarScreen", menu);
     auto* av = root->AddComponent<Avatarselection>();
-    const std::string T = "Avatarselection";
     av->Avatarselectionn = root;
     av->MainMenu = next;
-    Label("Title", root, "Choose your driver", kTitleMin, kTitleMax);
-    for (int a = 1; a <= 4; ++a) {
-        const float x = 0.05f + 0.23f * static_cast<float>(a - 1);
-        MenuButton("Avatar" + std::to_string(a), root, c.menus.avatars[static_cast<size_t>(a - 1)], sw,
-                   Bind(av, &Avatarselection::Avatarsel, a), Call(T + ".Avatarsel", std::to_string(a)), {x, 0.4f},
-                   {x + 0.2f, 0.7f});
-    }
-    auto* name = UiObj("NameField", root, {0.3f, 0.25f}, {0.7f, 0.33f})->AddComponent<InputField>();
-    Ref<Avatarselection> avRef(av);
-    name->onValueChanged.AddListener(
-        [avRef](const std::string&) {
-            if (Avatarselection* a = avRef.get()) a->SOnValueChange();
-        },
-        T + ".SOnValueChange");
-    name->onEndEdit.AddListener(
-        [avRef](const std::string&) {
-            if (Avatarselection* a = avRef.get()) a->OnEndEdit();
-        },
-        T + ".OnEndEdit");
+    ui.Label("Title", root);
+    for (int a = 1; a <= 4; ++a)
+        m.Item(a - 1).Btn("Avatar" + std::to_string(a), root, c.menus.avatars[static_cast<size_t>(a - 1)],
+                          BIND(av, &Avatarselection::Avatarsel, a));
+    auto* name = ui.Ui("NameField", root)->AddComponent<InputField>();
+    Listen(name->onValueChanged, BIND(av, &Avatarselection::SOnValueChange));
+    Listen(name->onEndEdit, BIND(av, &Avatarselection::OnEndEdit));
     av->name = name;
-    MenuButton("NextButton", root, "Next", sw, Bind(av, &Avatarselection::OnNext), T + ".OnNext", kForwardMin,
-               kForwardMax);
+    m.Btn("NextButton", root, BIND(av, &Avatarselection::OnNext));
 }
 
 }  // namespace
 
 void BuildMenuScene(const Content& content) {
-    GameObject* menu = Screen("Menu");
+    const UiBuilder ui(content.ui.menu);
+    GameObject* menu = ui.Screen("Menu");
 
     // The modules, in the order of their indexes. The main menu starts hidden: the
     // first-run screens below decide when it shows.
-    GameObject* mainMenu = Module("MainMenu", menu, "Main Menu", false);
-    GameObject* garage = Module("Garage", menu, "Garage", false);
-    GameObject* modeSelection = Module("ModeSelection", menu, "Select Mode", false);
-    GameObject* levelSelection = Module("LevelSelection", menu, "Select Level", false);
+    GameObject* mainMenu = Module(ui, "MainMenu", menu, false);
+    GameObject* garage = Module(ui, "Garage", menu, false);
+    GameObject* modeSelection = Module(ui, "ModeSelection", menu, false);
+    GameObject* levelSelection = Module(ui, "LevelSelection", menu, false);
 
     auto* sw = Obj("SceneSwitcher", menu)->AddComponent<sceneSwitchManager>();
     sw->allModules = {mainMenu, garage, modeSelection, levelSelection};
     // Content holds no click sound yet; a short named clip stands in for it.
     sw->buttonClickSound = Sound("ButtonClickSound", sw->gameObject(), AudioClip::Create("ButtonClick", 0.15f));
+    const MenuKit m{ui, sw};
 
-    GameObject* loadingScreen = Screen("LoadingScreen", menu);
+    GameObject* loadingScreen = ui.Screen("LoadingScreen", menu);
     auto* loader = loadingScreen->AddComponent<loading>();
-    GameObject* loadingPanel = Screen("LoadingPanel", loadingScreen, false);
-    Picture("Background", loadingPanel, "loading_background");
-    Label("Caption", loadingPanel, "Loading...", {0.3f, 0.1f}, {0.7f, 0.2f});
+    GameObject* loadingPanel = ui.Screen("LoadingPanel", loadingScreen, false);
+    ui.Picture("Background", loadingPanel, "loading_background");
+    ui.Label("Caption", loadingPanel);
     loader->load = loadingPanel;
 
     AudioClipPtr menuMusic = AudioClip::Create(content.menuMusic.name, content.menuMusic.seconds);
@@ -739,19 +625,18 @@ void BuildMenuScene(const Content& content) {
     music->gameObject()->SetTag("Background Music");
     music->playOnAwake = true;  // the switcher makes it loop at the scene's start
 
-    BuildMainMenu(content, mainMenu, sw, menuMusic);
-    BuildGarage(content, garage, sw);
-    BuildModeSelection(content, modeSelection, sw);
+    BuildMainMenu(content, m, mainMenu, menuMusic);
+    BuildGarage(content, m, garage);
+    BuildModeSelection(content, m, modeSelection);
 
-    BuildLevelGrids(content, levelSelection, sw, loader);
-    MenuButton("BackButton", levelSelection, "Back", sw, Bind(sw, &sceneSwitchManager::turnOnModule, 2),
-               "sceneSwitchManager.turnOnModule(2)", kBackMin, kBackMax);
+    BuildLevelGrids(content, m, levelSelection, loader);
+    m.Btn("BackButton", levelSelection, BIND(sw, &sceneSwitchManager::turnOnModule, 2));
 
     // The first run: the avatar screen, then the profile pages, then the main menu.
     // Each screen hands over to the next one; once done, each steps aside at once
     // at the scene's start, so later runs open on the main menu.
-    GameObject* profile = BuildProfilePages(content, menu, mainMenu, sw);
-    BuildAvatarScreen(content, menu, profile, sw);
+    GameObject* profile = BuildProfilePages(content, m, menu, mainMenu);
+    BuildAvatarScreen(content, m, menu, profile);
 
     DressMenuScene(content);
 }

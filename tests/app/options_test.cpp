@@ -107,6 +107,51 @@ TEST(Options, NoDataFolderNeededWhenProgressIsNotSaved) {
 TEST(Options, HelpNamesEveryOption) {
     const std::string usage = app::UsageText();
     for (const char* name : {"--help", "--headless", "--quiet", "--data-dir", "--memory-store", "--content-dir",
-                             "--script", "--list"})
+                             "--script", "--list", "--autoplay", "--levels", "--seed"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
+}
+
+struct AutoplayCase {
+    std::vector<std::string> args;
+    int first = 1, last = 40;
+    std::optional<uint32_t> seed = std::nullopt;
+    bool error = false;
+};
+class AutoplayOptionsTest : public ::testing::TestWithParam<AutoplayCase> {};
+
+TEST_P(AutoplayOptionsTest, LevelsAndSeed) {
+    const auto& c = GetParam();
+    g_env = {{"HOME", "/h"}};
+    app::Options o = app::ParseOptions(c.args, &FakeEnv);
+    ASSERT_EQ(!o.error.empty(), c.error) << o.error;
+    if (c.error) return;
+    EXPECT_EQ(o.firstLevel, c.first);
+    EXPECT_EQ(o.lastLevel, c.last);
+    EXPECT_EQ(o.seed, c.seed);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoplayOptionsTest,
+    ::testing::Values(AutoplayCase{{"--autoplay"}}, AutoplayCase{{"--autoplay", "--levels", "11-20"}, 11, 20},
+                      AutoplayCase{{"--autoplay", "--levels=7"}, 7, 7},
+                      AutoplayCase{{"--seed", "4294967295"}, 1, 40, 4294967295u},
+                      AutoplayCase{{"--levels", "0-3"}, 1, 40, std::nullopt, true},
+                      AutoplayCase{{"--levels", "5-41"}, 1, 40, std::nullopt, true},
+                      AutoplayCase{{"--levels", "9-3"}, 1, 40, std::nullopt, true},
+                      AutoplayCase{{"--levels"}, 1, 40, std::nullopt, true},
+                      AutoplayCase{{"--seed", "-1"}, 1, 40, std::nullopt, true},
+                      AutoplayCase{{"--seed", "4294967296"}, 1, 40, std::nullopt, true},
+                      AutoplayCase{{"--seed", "12x"}, 1, 40, std::nullopt, true},
+                      AutoplayCase{{"--autoplay", "--script", "a.scenario"}, 1, 40, std::nullopt, true}));
+
+// The game plays differently at each launch; the tools repeat theirs.
+TEST(Options, TheGameSeedsFromTheClockAndTheToolsWithAFixedSeed) {
+    g_env = {{"HOME", "/h"}};
+    const app::Options game = app::ParseOptions({"--headless"}, &FakeEnv);
+    EXPECT_NE(app::RunSeed(game, 1'000'000'001), app::RunSeed(game, 1'000'000'002));
+    EXPECT_NE(app::RunSeed(game, 1ull << 40), app::RunSeed(game, 2ull << 40)) << "the clock's high half counts too";
+    for (const std::vector<std::string>& tool :
+         {std::vector<std::string>{"--script", "a.scenario"}, {"--autoplay"}, {"--list"}})
+        EXPECT_EQ(app::RunSeed(app::ParseOptions(tool, &FakeEnv), 99), app::kFixedSeed) << tool[0];
+    EXPECT_EQ(app::RunSeed(app::ParseOptions({"--seed", "7"}, &FakeEnv), 99), 7u);
+    EXPECT_EQ(app::RunSeed(app::ParseOptions({"--autoplay", "--seed", "7"}, &FakeEnv), 99), 7u);
 }

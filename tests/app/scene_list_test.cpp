@@ -25,6 +25,8 @@ void RegisterFixtureScenes() {
         auto* play = GameObject::Create("PlayButton", menu)->AddComponent<Button>();
         play->onClick.AddListener([] {}, "Menu.Play");
         play->onClick.AddListener([] {}, "Audio.Click");
+        GameObject::Create("Caption", play->gameObject())->AddComponent<Text>()->text = "Play";
+        GameObject::Create("Notice", menu)->AddComponent<Text>()->text = "Say \"hi\"\non two lines";
         auto* panel = GameObject::Create("Panel", menu, /*active=*/false);
         GameObject::Create("CloseButton", panel)->AddComponent<Button>()->onClick.AddListener([] {});
         GameObject::Create("LockedButton", menu)->AddComponent<Button>()->interactable = false;
@@ -50,6 +52,8 @@ TEST(SceneList, OneLinePerObjectWithPathsMarksComponentsAndButtonCalls) {
               "== scene 0: Start ==\n"
               "Menu  [Canvas]\n"
               "Menu/PlayButton  [Button]  onClick: Menu.Play | Audio.Click\n"
+              "Menu/PlayButton/Caption  [Text]  text: \"Play\"\n"
+              "Menu/Notice  [Text]  text: \"Say \\\"hi\\\"\\non two lines\"\n"
               "Menu/Panel  (hidden)\n"
               "Menu/Panel/CloseButton  (hidden)  [Button]  onClick: (unlabelled)\n"
               "Menu/LockedButton  [Button (not interactable)]  onClick: (nothing)\n"

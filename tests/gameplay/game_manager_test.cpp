@@ -110,6 +110,12 @@ TEST_P(WeatherTest, LightAmbientAndHeadlights) {
     for (int w = 0; w < 4; ++w) {
         EXPECT_EQ(gm->weatherAdbtns[w]->GetComponent<Button>()->interactable, w != c.mode);
         EXPECT_EQ(gm->weatherAdbtns[w]->transform().GetChild(0)->gameObject()->activeSelf(), w != c.mode);
+        // What the player sees: every button keeps its caption; the current one loses its badge.
+        Transform* caption = gm->weatherAdbtns[w]->transform().Find("Caption");
+        Transform* badge = gm->weatherAdbtns[w]->transform().Find("AdBadge");
+        ASSERT_TRUE(caption && badge);
+        EXPECT_TRUE(caption->gameObject()->activeInHierarchy()) << "weather " << w;
+        EXPECT_EQ(badge->gameObject()->activeInHierarchy(), w != c.mode) << "weather " << w;
         EXPECT_EQ(gm->modesToPlay[w]->activeSelf(), w == c.mode);
     }
 }

@@ -44,7 +44,7 @@ TEST(LevelEnd, CompletePanelAfterFourSecondsAndMultipliersBuildOnEachOther) {
     EXPECT_FALSE(Level::Shown(l.gm->levelCompletePanel));
     l.h.Run(0.2);
     EXPECT_TRUE(Level::Shown(l.gm->levelCompletePanel));
-    EXPECT_EQ(PlayerPrefs::GetInt("DayLevelsCompleted"), 0) << "progress is written a second later";
+    EXPECT_EQ(PlayerPrefs::GetInt("DayLevelsCompleted"), 1) << "progress is saved as the panel shows";
     l.h.Run(1);
     EXPECT_EQ(PlayerPrefs::GetInt("DayLevelsCompleted"), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("TotalCash"), 1000);
@@ -136,6 +136,49 @@ TEST(LevelEnd, NextLevelButtonGoesOnAndReloads) {
     ASSERT_TRUE(GameManager::instance);
     EXPECT_TRUE(Level::Shown(GameManager::instance->levels[5]));
 }
+
+// The end panels' buttons reload at once: a player quick to tap keeps the level.
+class QuickTapTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(QuickTapTest, TheLevelsProgressIsKeptHoweverSoonThePanelIsLeft) {
+    Level l;
+    Finish(l, 50);
+    ASSERT_TRUE(l.h.RunUntil([&] { return Level::Shown(l.gm->levelCompletePanel); }, 4));
+    l.Press(GetParam());
+    l.h.Frame();
+    EXPECT_EQ(PlayerPrefs::GetInt("DayLevelsCompleted"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("LevelsCompleted"), 1);
+}
+INSTANTIATE_TEST_SUITE_P(Buttons, QuickTapTest,
+                         ::testing::Values("HUD/LevelCompletePanel/Inner/NextButton",
+                                           "HUD/LevelCompletePanel/Inner/MenuButton",
+                                           "HUD/LevelCompletePanel/Inner/RestartButton"));
+
+// Once a level is complete or failed its clock never runs again, whatever the
+// player taps, and the in-ride pause is not offered.
+class EndedTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EndedTest, PauseThenResumeOnAnEndPanelLeavesTheClockStopped) {
+    Level l;
+    l.Press("HUD/StartObjectivePanel/OkButton");
+    TimeManager* t = TimeManager::instance.get();
+    ASSERT_TRUE(l.h.RunUntil([&] { return t->istimerstart; }, 2));
+    const bool complete = GetParam();
+    if (complete) Finish(l, 200);
+    else l.gm->GameOver();
+    GameObject* panel = (complete ? l.gm->levelCompletePanel : l.gm->levelFailedPanel).get();
+    ASSERT_TRUE(l.h.RunUntil([&] { return panel->activeInHierarchy(); }, 5));
+    EXPECT_FALSE(Level::Shown("HUD/PauseButton"));
+    l.gm->onPauseButtonClick();
+    l.h.Frame();
+    l.gm->onResumeButtonClick();
+    l.h.Run(300);
+    EXPECT_FALSE(t->istimerstart);
+    EXPECT_FALSE(Level::Shown(l.gm->levelFailed60SecondPanel)) << "no time-out offer over an ended level";
+    EXPECT_TRUE(panel->activeInHierarchy());
+    EXPECT_TRUE(l.gm->BusBody()->isKinematic);
+}
+INSTANTIATE_TEST_SUITE_P(Ends, EndedTest, ::testing::Values(true, false));
 
 struct RatingCase {
     int level, rated;

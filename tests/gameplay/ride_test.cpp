@@ -135,3 +135,80 @@ TEST(Ride, PassengerReachingTheDoorStartsTheBoardingWalk) {
     EXPECT_TRUE(Level::Shown(gm->onFirstTriggerObjectivePanel));
     EXPECT_FALSE(passenger->activeSelf());
 }
+
+// A car the bus runs into stands still; the bus can always back away, and the car
+// drives on once the bus no longer touches it.
+TEST(Ride, ABusAgainstAHeldCarBacksAwayAndTheCarDrivesOn) {
+    Level l;
+    l.Press("HUD/StartObjectivePanel/OkButton");
+    l.Press("HUD/StartButton");
+    GameObject* car = GameObject::FindByPath("Traffic/Car01");
+    ASSERT_NE(car, nullptr);
+    auto* carBody = car->GetComponent<Rigidbody>();
+    GameObject* bus = l.gm->Bus();
+    // The bus stands right behind the car, facing it.
+    const Vector3 ahead = car->transform().forward();
+    bus->transform().SetPositionAndRotation(car->transform().position() - ahead * 8.5f, car->transform().rotation());
+    auto* input = l.gm->canvas->GetComponent<VehicleInputPanel>();
+    PedalControl* gas = input->slots[VehicleInputPanel::Gas].get();
+    PedalControl* brake = input->slots[VehicleInputPanel::Brake].get();
+    gas->SetPressed(true);
+    l.h.Run(4);
+    EXPECT_TRUE(carBody->isKinematic) << "the car stands while the bus touches it";
+    const Vector3 against = bus->transform().position();
+    gas->SetPressed(false);
+    brake->SetPressed(true);
+    l.h.Run(4);
+    brake->SetPressed(false);
+    EXPECT_GT(Vector3::Distance(bus->transform().position(), against), 3) << "the bus backed away";
+    EXPECT_FALSE(carBody->isKinematic);
+    const Vector3 carAt = car->transform().position();
+    l.h.Run(3);
+    EXPECT_GT(Vector3::Distance(car->transform().position(), carAt), 3) << "the car drove on";
+}
+
+TEST(Ride, AHeldCarIsLetGoWhenTheBusStopsSensingIt) {
+    Level l;
+    GameObject* car = GameObject::FindByPath("Traffic/Car01");
+    GameObject* bus = l.gm->Bus();
+    bus->transform().SetPosition(car->transform().position());
+    l.h.Frames(2);
+    ASSERT_TRUE(car->GetComponent<Rigidbody>()->isKinematic);
+    bus->SetActive(false);
+    l.h.Frames(2);
+    EXPECT_FALSE(car->GetComponent<Rigidbody>()->isKinematic) << "no car is left standing for a bus that is gone";
+}
+
+// The passenger waiting at the stop is not in the bus's way.
+TEST(Ride, TheWaitingPassengerDoesNotBlockTheBus) {
+    Level l;
+    GameObject* passenger = l.gm->characterOnEachLevel[0].get();
+    GameObject* bus = l.gm->Bus();
+    const Vector3 at = passenger->transform().position();
+    bus->transform().SetPosition(at);
+    l.h.Frames(3);
+    Vector3 moved = bus->transform().position() - at;
+    moved.y = 0;
+    EXPECT_LT(moved.Magnitude(), 0.01f) << "the bus was pushed aside by the passenger";
+}
+
+// The flash of a cut-scene is seen: shown while the level's screen is hidden, on
+// the screen drawn over every other.
+TEST(Ride, TheCutSceneFlashShowsAboveEverything) {
+    Level l;
+    PlaceBusIn(l, l.gm->firstTriggerCube[0]);
+    l.Press("HUD/LoadUnloadPanel/LoadButton");
+    l.h.Run(0.3);
+    GameObject* flash = l.gm->FlashPanel.get();
+    ASSERT_NE(flash, nullptr);
+    EXPECT_FALSE(Level::Shown(l.gm->canvas)) << "the cut-scene hides the level's screen";
+    EXPECT_TRUE(flash->activeInHierarchy());
+    Transform* root = &flash->transform();
+    while (root->parent()) root = root->parent();
+    auto* top = root->gameObject()->GetComponent<Canvas>();
+    ASSERT_NE(top, nullptr);
+    for (GameObject* r : Engine::Current()->Roots())
+        if (auto* c = r->GetComponent<Canvas>(); c && c != top) {
+            EXPECT_GT(top->sortOrder, c->sortOrder) << r->name();
+        }
+}

@@ -36,39 +36,36 @@ TEST(Timer, LevelTimeIsDrawnFrom180To239AndTheTimerWaitsForTheObjective) {
     }
 }
 
-TEST(Timer, GaugeEmptiesAfterAbout217SecondsAndOffersAnExtraLife) {
+// However long the level, the gauge and the clock run out together, and the
+// offer comes only when the clock shows 00:00.
+class RunOutTest : public ::testing::TestWithParam<float> {};
+
+TEST_P(RunOutTest, TheOfferComesWhenTheClockShowsZeroWithTheGaugeEmptyThenAndNotBefore) {
     Level l;
     TimeManager* t = TimeManager::instance.get();
-    t->totalTime = 239;
+    const float levelTime = GetParam();
+    t->totalTime = t->levelTime = levelTime;
     t->istimerstart = true;
-    l.h.Run(217.0);
+    l.h.Run(levelTime * 0.61);
+    EXPECT_EQ(t->TimeSlider->color(), (Color{1, 0, 0, 1})) << "red from 0.4";
+    l.h.Run(levelTime * 0.39 - 1);
     EXPECT_TRUE(t->istimerstart);
-    EXPECT_EQ(t->TimeSlider->color(), (Color{1, 0, 0, 1}));
-    l.h.Run(0.5);
-    EXPECT_FALSE(t->istimerstart);
-    EXPECT_NEAR(t->totalTime, 21.6f, 0.1f);
-    EXPECT_EQ(GameManager::RemainingTime, 21);
+    EXPECT_EQ(t->timer->text, "00:01");
+    EXPECT_GT(t->TimeSlider->fillAmount(), 0);
     EXPECT_TRUE(t->isSoundPlayed);
     EXPECT_GE(t->timeoutAudio->playCount(), 1) << "the time-out sound played when the gauge fell below a tenth";
-    l.h.Run(1.1);
-    EXPECT_TRUE(Level::Shown(l.gm->levelFailed60SecondPanel));
-}
-
-TEST(Timer, ClockReachingZeroShowsZeroAndOffersAnExtraLife) {
-    Level l;
-    TimeManager* t = TimeManager::instance.get();
-    t->totalTime = 180;
-    t->istimerstart = true;
-    l.h.Run(130.5);
-    EXPECT_EQ(t->TimeSlider->color(), (Color{1, 0, 0, 1})) << "red from 0.4";
-    l.h.Run(49.6);
+    l.h.Run(0.5);
+    EXPECT_FALSE(Level::Shown(l.gm->levelFailed60SecondPanel));
+    l.h.Run(0.6);
     EXPECT_FALSE(t->istimerstart);
     EXPECT_EQ(t->timer->text, "00:00");
-    EXPECT_NEAR(t->TimeSlider->fillAmount(), 0.17f, 0.01f);
+    EXPECT_EQ(t->TimeSlider->fillAmount(), 0);
+    EXPECT_EQ(GameManager::RemainingTime, 0);
     l.h.Run(1.1);
     EXPECT_TRUE(Level::Shown(l.gm->levelFailed60SecondPanel));
     EXPECT_TRUE(l.gm->BusBody()->isKinematic);
 }
+INSTANTIATE_TEST_SUITE_P(LevelTimes, RunOutTest, ::testing::Values(180.0f, 239.0f));
 
 TEST(Timer, DecliningTheExtraLifeFailsTheLevelWithoutAnInterstitial) {
     Level l;
@@ -84,16 +81,23 @@ TEST(Timer, DecliningTheExtraLifeFailsTheLevelWithoutAnInterstitial) {
     EXPECT_FALSE(Debug::Contains("Interstitial"));
 }
 
-TEST(Timer, ExtraLifeGivesSixtySecondsOnTheClock) {
+TEST(Timer, ExtraLifeGivesSixtySecondsOnTheClockAndTheGaugeRunsOutWithThem) {
     Level l;
     TimeManager* t = TimeManager::instance.get();
+    t->totalTime = 0;
     t->TimeSlider->SetFillAmount(0);
+    l.gm->showExtraLifePanelFunction();
+    l.h.Run(1.1);
     l.gm->lifeAfterLevelFailed();
     EXPECT_TRUE(t->istimerstart);
     EXPECT_FLOAT_EQ(t->totalTime, 60);
     EXPECT_EQ(t->timer->color, l.gm->colorAfterGivenLife);
-    l.h.Frames(2);
-    EXPECT_FALSE(t->istimerstart) << "an empty gauge stops the clock on its next frame";
-    EXPECT_NEAR(t->totalTime, 60, 0.1f);
-    EXPECT_FALSE(Level::Shown(l.gm->levelFailed60SecondPanel)) << "no second offer from the same empty gauge";
+    EXPECT_TRUE(Level::Shown(l.gm->pauseButton)) << "back on the road, the pause button is back";
+    l.h.Run(30);
+    EXPECT_NEAR(t->totalTime, 30, 0.1f);
+    EXPECT_NEAR(t->TimeSlider->fillAmount(), 30 / t->levelTime, 0.01f);
+    EXPECT_FALSE(Level::Shown(l.gm->levelFailed60SecondPanel));
+    l.h.Run(31.2);
+    EXPECT_EQ(t->timer->text, "00:00");
+    EXPECT_TRUE(Level::Shown(l.gm->levelFailed60SecondPanel)) << "a second offer once the new time runs out";
 }

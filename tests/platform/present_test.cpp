@@ -335,3 +335,38 @@ TEST(HostRequests, OneShotsCarryTheirVolumeAndTheNullHostDrainsThem) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_FLOAT_EQ(got[0].volume, 0);
 }
+
+TEST(KeyBindings, AKeyWorksTheTopmostShownControlBoundToIt) {
+    Harness h;
+    GameObject* hud = CanvasRoot("HUD", 0);
+    Counted pause, resume;
+    Button* pauseButton = CountedButton("Pause", hud, {0.9f, 0.9f}, {1, 1}, pause);
+    pauseButton->gameObject()->AddComponent<KeyBinding>()->keys = {"Escape"};
+    GameObject* panel = Ui("PausePanel", hud, {0.2f, 0.2f}, {0.8f, 0.8f});
+    Button* resumeButton = CountedButton("Resume", panel, {0.1f, 0.1f}, {0.4f, 0.3f}, resume);
+    resumeButton->gameObject()->AddComponent<KeyBinding>()->keys = {"Escape"};
+    GameObject* gas = Ui("Gas", hud, {0.8f, 0}, {1, 0.3f});
+    auto* pedal = gas->AddComponent<PedalControl>();
+    gas->AddComponent<KeyBinding>()->keys = {"Up", "W"};
+    h.Frame();
+    Presenter p;
+
+    p.Build({1000, 500});
+    EXPECT_TRUE(p.KeyDown("Escape"));  // the panel's button is on top
+    EXPECT_EQ(resume.clicks, 1);
+    EXPECT_EQ(pause.clicks, 0);
+    panel->SetActive(false);
+    p.Build({1000, 500});
+    p.KeyDown("Escape");
+    EXPECT_EQ(pause.clicks, 1);
+
+    EXPECT_TRUE(p.KeyDown("W"));
+    EXPECT_TRUE(pedal->pressed());
+    EXPECT_TRUE(p.Build({1000, 500}).ui.back().pressed) << "the held pedal looks held";
+    p.KeyUp("W");
+    EXPECT_FALSE(pedal->pressed());
+    EXPECT_FALSE(p.KeyDown("Q"));  // bound to nothing
+    gas->SetActive(false);
+    p.Build({1000, 500});
+    EXPECT_FALSE(p.KeyDown("Up")) << "a hidden control answers no key";
+}

@@ -1,0 +1,133 @@
+#include "scenes/ui_layout.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace scenes {
+
+using nlohmann::ordered_json;
+
+UiRect UiEntry::RectOf(int index) const {
+    UiRect r = rect.value_or(UiRect{});
+    if (index <= 0) return r;
+    const int col = columns > 0 ? index % columns : index;
+    const int row = columns > 0 ? index / columns : 0;
+    const engine::Vector2 d{step.x * static_cast<float>(col), step.y * static_cast<float>(row)};
+    r.min = {r.min.x + d.x, r.min.y + d.y};
+    r.max = {r.max.x + d.x, r.max.y + d.y};
+    return r;
+}
+
+bool PathMatches(const std::string& pattern, const std::string& path) {
+    // Glob with backtracking to the last '*', which never swallows a '/'.
+    size_t p = 0, s = 0, star = std::string::npos, mark = 0;
+    while (s < path.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = s;
+        } else if (p < pattern.size() && pattern[p] == path[s]) {
+            ++p;
+            ++s;
+        } else if (star != std::string::npos && path[mark] != '/') {
+            p = star + 1;
+            s = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+namespace {
+
+bool ReadNumbers(const ordered_json& j, size_t n, float* out) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+// One entry's fields; an unknown field is an error, so a misspelt one never goes unnoticed.
+std::string ReadEntry(const ordered_json& j, UiEntry& e) {
+    if (!j.is_object()) return "must be an object";
+    for (const auto& [field, v] : j.items()) {
+        if (field == "caption" || field == "text") {
+            if (!v.is_string()) return field + " must be a text";
+            (field == "caption" ? e.caption : e.text) = v.get<std::string>();
+        } else if (field == "rect") {
+            float r[4];
+            if (!ReadNumbers(v, 4, r)) return "rect must be four numbers [x0, y0, x1, y1]";
+            if (r[0] > r[2] || r[1] > r[3]) return "rect must not end before it starts";
+            e.rect = UiRect{{r[0], r[1]}, {r[2], r[3]}};
+        } else if (field == "step") {
+            float s[2];
+            if (!ReadNumbers(v, 2, s)) return "step must be two numbers [dx, dy]";
+            e.step = {s[0], s[1]};
+        } else if (field == "columns") {
+            if (!v.is_number_integer() || v.get<int>() < 1) return "columns must be a whole number from 1";
+            e.columns = v.get<int>();
+        } else {
+            return "unknown field \"" + field + "\"";
+        }
+    }
+    if (e.caption && e.text) return "has both a caption and a text";
+    return {};
+}
+
+}  // namespace
+
+bool UiLayout::Load(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot read " + file.string();
+        return false;
+    }
+    const ordered_json j = ordered_json::parse(in, nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = file.string() + " is not a JSON object";
+        return false;
+    }
+    UiLayout out;
+    for (const auto& [key, v] : j.items()) {
+        UiEntry e;
+        e.key = key;
+        std::string problem;
+        if (key.empty() || key.front() == '/' || key.back() == '/' || key.find("//") != std::string::npos)
+            problem = "is not an object path";
+        else
+            problem = ReadEntry(v, e);
+        if (!problem.empty()) {
+            error = file.string() + ": \"" + key + "\" " + problem;
+            return false;
+        }
+        const size_t index = out.entries_.size();
+        if (key.find('*') != std::string::npos) out.patterns_.push_back(index);
+        else out.exact_.emplace(key, index);
+        out.entries_.push_back(std::move(e));
+    }
+    *this = std::move(out);
+    return true;
+}
+
+const UiEntry* UiLayout::Find(const std::string& path, bool repeated) const {
+    if (auto it = exact_.find(path); it != exact_.end()) return &entries_[it->second];
+    if (!repeated) return nullptr;
+    const UiEntry* best = nullptr;
+    size_t bestLiteral = 0;
+    for (size_t i : patterns_) {
+        const UiEntry& e = entries_[i];
+        if (!PathMatches(e.key, path)) continue;
+        const size_t literal = e.key.size() - static_cast<size_t>(std::count(e.key.begin(), e.key.end(), '*'));
+        if (!best || literal > bestLiteral) {
+            best = &e;
+            bestLiteral = literal;
+        }
+    }
+    return best;
+}
+
+}  // namespace scenes

@@ -1,0 +1,128 @@
+// The window host's parts that need no display: which addresses go out, text that
+// stays inside its rect, UTF-8, and the synthesised sounds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "host/font.h"
+#include "host/opener.h"
+#include "host/painter.h"
+#include "host/sound.h"
+
+using host::Font;
+using host::MayOpen;
+
+TEST(Opener, OnlyWebAndMailAddressesGoOut) {
+    struct Case {
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {"https://play.google.com/store/apps/details?id=com.busgame", true},
+        {"http://example.com", true},
+        {"HTTPS://EXAMPLE.COM/x", true},
+        {"mailto:support@busgame.example?subject=Hi%20there", true},
+        {"market://details?id=bus", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"-e https://example.com", false},
+        {"https://", false},
+        {"mailto:", false},
+        {"https://example.com/\nrm -rf /", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MayOpen(c.url), c.allowed) << c.url;
+}
+
+TEST(Opener, TheAddressReachesTheOpenerAsOneArgument) {
+    const auto dir = std::filesystem::temp_directory_path() / "busgame_opener_test";
+    std::filesystem::create_directories(dir);
+    const auto script = dir / "fake-opener";
+    const auto out = dir / "args";
+    std::filesystem::remove(out);
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << out.string() << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    {
+        host::Opener opener(script.string());
+        // Spaces, quotes and a semicolon: a shell would split or run them.
+        ASSERT_TRUE(opener.Open("https://example.com/a b';touch x;'"));
+        EXPECT_FALSE(opener.Open("file:///etc/passwd"));
+        for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        opener.Reap();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(out);
+    std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(got, "1|https://example.com/a b';touch x;'|");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Font, Utf8DecodesWholeCharactersAndMarksBadBytes) {
+    struct Case {
+        std::string text;
+        std::vector<uint32_t> codepoints;
+    } cases[] = {
+        {"Zo\xC3\xAB", {'Z', 'o', 0xEB}},
+        {"\xE2\x98\x85!", {0x2605, '!'}},
+        {"\xF0\x9F\x9A\x8C", {0x1F68C}},
+        {"a\xC3", {'a', 0xFFFD}},   // cut short
+        {"\xFF" "b", {0xFFFD, 'b'}},  // never a lead byte
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> got;
+        for (size_t i = 0; i < c.text.size();) got.push_back(Font::NextCodepoint(c.text, i));
+        EXPECT_EQ(got, c.codepoints) << c.text;
+    }
+}
+
+TEST(Painter, TextStaysInsideItsRectAtAnySize) {
+    Font font;
+    std::string error;
+    ASSERT_TRUE(font.Load("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error)) << error;
+    host::Painter painter(font);
+    const std::string lines[] = {"OK", "Fuel is running low. Find a fuel station!",
+                                 "Out of time! Watch an advert for 60 more seconds?", "Zoë Ødegård — ★★★"};
+    const engine::Rect rects[] = {{10, 10, 300, 60}, {0, 0, 120, 30}, {100, 200, 600, 300}, {5, 5, 90, 200}};
+    for (const auto& text : lines)
+        for (const engine::Rect& r : rects) {
+            engine::FrameView v;
+            v.screen = {1280, 720};
+            engine::UiQuad q;
+            q.kind = engine::UiKind::Text;
+            q.rect = r;
+            q.text = text;
+            q.color = {0, 0, 0, 1};
+            v.ui.push_back(q);
+            v.camera.valid = true;  // no backdrop
+            painter.Paint(v, 0);
+            int glyphs = 0;
+            for (const host::UiPrim& p : painter.prims()) {
+                if (static_cast<int>(p.params[0]) != host::kGlyph) continue;
+                ++glyphs;
+                EXPECT_GE(p.rect[0], r.x - 1) << text;
+                EXPECT_LE(p.rect[0] + p.rect[2], r.xMax() + 3) << text << " in " << r.width;
+                EXPECT_GE(p.rect[1], r.y - 3) << text;
+                EXPECT_LE(p.rect[1] + p.rect[3], r.yMax() + 3) << text;
+            }
+            EXPECT_GT(glyphs, 0) << text;
+        }
+}
+
+TEST(Sound, EachClipIsHeardAndAsLongAsItsClip) {
+    struct Case {
+        const char* name;
+        float seconds;
+    } cases[] = {{"EngineHum", 1}, {"Horn", 1}, {"Indicators", 0.8f}, {"PressureBrakes", 1.1f}, {"Door", 1},
+                 {"MoneyEarned", 1.5f}, {"Timeout", 2}, {"ButtonClick", 0.2f}, {"Menu Theme", 96}};
+    for (const Case& c : cases) {
+        const auto samples = host::Sound::Synthesize(c.name, c.seconds);
+        EXPECT_EQ(samples.size(), static_cast<size_t>(c.seconds * host::Sound::kRate)) << c.name;
+        double sum = 0;
+        for (int16_t s : samples) sum += static_cast<double>(s) * s;
+        EXPECT_GT(std::sqrt(sum / static_cast<double>(samples.size())), 300) << c.name << " is too quiet";
+    }
+}
