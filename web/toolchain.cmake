@@ -25,7 +25,9 @@ target_include_directories(web_sqlite3 SYSTEM PUBLIC ${BUSGAME_SQLITE_DIR})
 # instead of a shared-memory file the browser's file system cannot map.
 target_compile_definitions(web_sqlite3 PRIVATE
   SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DEFAULT_LOCKING_MODE=1
-  SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_DEPRECATED SQLITE_DQS=0)
+  SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_DEPRECATED SQLITE_DQS=0
+  # Every change is copied to IndexedDB file by file: a short log keeps each copy small.
+  SQLITE_DEFAULT_WAL_AUTOCHECKPOINT=64)
 # Third-party code, built as it ships.
 target_compile_options(web_sqlite3 PRIVATE -w)
 add_library(SQLite::SQLite3 ALIAS web_sqlite3)

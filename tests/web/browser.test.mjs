@@ -135,7 +135,7 @@ describe('the page on a phone', () => {
     assert.ok(turned > 3, `the bus turned ${turned.toFixed(1)} degrees`);
   });
 
-  test('a thumb sliding off the gas lets it go, and a cancelled touch lets all go', async () => {
+  test('a thumb sliding off the gas lets it go, and so do a cancelled touch and a hidden tab', async () => {
     const gas = (await P.controls(page)).find((c) => c.path.endsWith('/Gas'));
     const g = P.centre(gas);
     const pressed = async () => (await P.controls(page)).find((c) => c.path === gas.path).pressed;
@@ -153,6 +153,21 @@ describe('the page on a phone', () => {
     await P.touches(cdp, 'touchCancel', []);
     await page.waitForTimeout(200);
     assert.equal(await pressed(), false);
+
+    // The tab hidden (the player switched apps) lets go too.
+    await P.touches(cdp, 'touchStart', [{ ...g, id: 5 }]);
+    await page.waitForTimeout(200);
+    assert.equal(await pressed(), true);
+    const visibility = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await visibility(true);
+    await visibility(false);
+    await page.waitForTimeout(200);
+    assert.equal(await pressed(), false);
+    await P.touches(cdp, 'touchEnd', []);
   });
 
   test('a reload keeps the coins and the profile', async () => {
