@@ -117,7 +117,8 @@ std::unique_ptr<WebHost> WebHost::Open(std::string& why) {
     emscripten_set_touchcancel_callback(kCanvas, self, EM_TRUE, OnTouch);
     emscripten_set_mousedown_callback(kCanvas, self, EM_TRUE, OnMouse);
     emscripten_set_mousemove_callback(kCanvas, self, EM_TRUE, OnMouse);
-    emscripten_set_mouseup_callback(kCanvas, self, EM_TRUE, OnMouse);
+    // Let go anywhere, even off the canvas: a held pedal must not stay down.
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, OnMouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnBlur);

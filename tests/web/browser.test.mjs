@@ -26,6 +26,9 @@ describe('the page on a phone', () => {
     server = await startServer(path.join(root, 'build/web/test-page'));
     browser = await P_launch();
     context = await browser.newContext(phone);
+    // Nothing leaves this machine: an address the game opens gets a stand-in page.
+    await context.route((url) => !url.href.startsWith(server.url),
+                        (route) => route.fulfill({ contentType: 'text/html', body: '<p>away</p>' }));
     page = await context.newPage();
     page.on('console', (m) => log.push(m.text()));
     page.on('pageerror', (e) => log.push('page error: ' + e.message));
@@ -75,6 +78,14 @@ describe('the page on a phone', () => {
     assert.equal((await P.pose(page, 'Menu/ProfilePages')).shown, false);
     assert.equal(await P.pref(page, 'TotalCash'), 500);
     assert.equal(await P.pref(page, 'Avatarr'), 3);
+  });
+
+  test('a link the game opens comes up in a new tab', async () => {
+    const opened = context.waitForEvent('page', { timeout: 10000 });
+    await P.tap(page, 'Menu/MainMenu/RateUsButton');
+    const tab = await opened;
+    assert.match(tab.url(), /^https:\/\/.*details\?id=com\.busgame\.citycoach/);
+    await tab.close();
   });
 
   test('every control of the menus and the level is inside the screen', async () => {
