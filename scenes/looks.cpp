@@ -413,16 +413,19 @@ void DressGameplayScene(const Content& c) {
 
 void DressMenuScene(const Content& c) {
     const LooksData& l = c.looks;
-    // The menus' stage and showroom are lit from the front, as a studio would be.
-    if (GameObject* menu = GameObject::FindByPath("Menu")) {
-        GameObject* sun = Obj("StudioLight", menu);
-        sun->transform().SetRotation(Quaternion::Euler(40, 210, 0));
-        sun->AddComponent<Light>()->intensity = 1.1f;
-    }
+    // The stage and the showroom are lit from over the camera's shoulder, wherever
+    // it has turned to.
+    auto lampOn = [](Transform* camera) {
+        if (!camera) return;
+        GameObject* lamp = Obj("Lamp", camera->gameObject());
+        lamp->transform().SetLocalRotation(Quaternion::Euler(25, 30, 0));
+        lamp->AddComponent<Light>()->intensity = 1.1f;
+    };
     RenderSettings::SetAmbientSkyColor(Color::White());
     // The avatar stage of the main menu: a disc and the chosen driver on it.
     if (GameObject* stage = GameObject::FindByPath("Menu/MainMenu/AvatarStage")) {
         Part("Floor", stage, {0, -0.15f, 0}, Shape::Cylinder, {3.2f, 0.3f, 3.2f}, {0.85f, 0.8f, 0.7f, 1});
+        lampOn(stage->transform().Find("Camera"));
         if (Transform* avatars = stage->transform().Find("Avatars"))
             for (int i = 0; i < avatars->childCount(); ++i) {
                 const Color col = l.avatarColors.empty() ? Color{0.8f, 0.4f, 0.3f, 1}
@@ -445,6 +448,7 @@ void DressMenuScene(const Content& c) {
         cam->transform().SetPosition({13, 4.5f, 13});
         LookAt(cam->transform(), {0, 0.8f, 0});
         cam->AddComponent<Camera>()->fieldOfView = 40;
+        lampOn(&cam->transform());
     }
 }
 
