@@ -372,9 +372,7 @@ private:
         // Only a bus the player can drive, through pedals on screen: not one the
         // game holds at a stop or in a cut-scene.
         VehicleController* bus = PlayerVehicle::Current();
-        const Rigidbody* body = bus ? bus->GetComponent<Rigidbody>() : nullptr;
-        const PedalControl* gas = input ? input->slots[VehicleInputPanel::Gas].get() : nullptr;
-        if (!bus || !bus->canControl || !body || body->isKinematic || !gas || !gas->isActiveAndEnabled()) {
+        if (!AutopilotDriver::Drivable(input, bus)) {
             driver_.Release(input);
             driver_.Wait();
             return;
@@ -567,8 +565,19 @@ void AutopilotDriver::Release(VehicleInputPanel* panel) {
     if (SteeringWheelControl* w = panel->steeringWheel.get()) w->SetInput(0);
 }
 
+bool AutopilotDriver::Drivable(const VehicleInputPanel* panel, const VehicleController* bus) {
+    const Rigidbody* body = bus ? bus->GetComponent<Rigidbody>() : nullptr;
+    const PedalControl* gas = panel ? panel->slots[VehicleInputPanel::Gas].get() : nullptr;
+    return bus && bus->canControl && body && !body->isKinematic &&
+           !HasConstraint(body->constraints, RigidbodyConstraints::FreezePosition) && gas && gas->isActiveAndEnabled();
+}
+
 void AutopilotDriver::Step(VehicleInputPanel* panel, VehicleController* bus, const Vector3& target) {
-    if (!panel || !bus) return;
+    if (!Drivable(panel, bus)) {
+        Release(panel);
+        Wait();
+        return;
+    }
     Transform& bt = bus->transform();
     Vector3 to = target - bt.position();
     to.y = 0;

@@ -57,7 +57,11 @@ public:
     static constexpr int kReverseFrames = 150;  // 2.5 s backing away
     static constexpr int kDetourFrames = 150;   // 2.5 s passing beside it
 
+    // One frame towards `target`. A bus the game holds (at a stop, in a
+    // cut-scene, out of fuel, its pedals hidden) is let be, fingers off.
     void Step(engine::VehicleInputPanel* panel, engine::VehicleController* bus, const engine::Vector3& target);
+    // The player can drive it: the game does not hold it and its pedals are shown.
+    static bool Drivable(const engine::VehicleInputPanel* panel, const engine::VehicleController* bus);
     // Every finger off the controls.
     void Release(engine::VehicleInputPanel* panel);
     // The game holds the bus: whatever was under way starts afresh.

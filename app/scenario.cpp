@@ -10,6 +10,7 @@
 #include <istream>
 #include <ostream>
 
+#include "app/autopilot.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -502,12 +503,9 @@ bool Arrived(GameObject* volume, GameObject* bus) {
     return d.Magnitude() <= 4;
 }
 
-void Hold(PedalControl* p, bool on) {
-    if (p && p->pressed() != on) p->SetPressed(on);
-}
-
 // Drives the bus as a player would, through the on-screen controls, to the
-// nearest shown volume with the tag.
+// nearest shown volume with the tag: the autopilot's driver, so a car or a wall
+// in the way is backed away from and steered round, never pushed at for good.
 ScenarioResult DriveTo(ScenarioRun& run, std::string_view tag) {
     if (tag.empty()) return "expected a tag";
     VehicleController* bus = PlayerVehicle::Current();
@@ -516,11 +514,7 @@ ScenarioResult DriveTo(ScenarioRun& run, std::string_view tag) {
     if (!target) return "expected a shown object tagged " + Quote(tag) + ", found none";
     Ref<GameObject> targetRef(target);
     const int maxFrames = static_cast<int>(std::lround(kDriveTimeoutSeconds / kScenarioStep));
-    auto release = [](VehicleInputPanel* panel) {
-        if (!panel) return;
-        for (auto& slot : panel->slots) Hold(slot.get(), false);
-        if (SteeringWheelControl* w = panel->steeringWheel.get()) w->SetInput(0);
-    };
+    AutopilotDriver driver;
     Ref<VehicleInputPanel> shown;  // found again only when it is no longer shown
     VehicleInputPanel* panel = nullptr;
     for (int frame = 0; frame < maxFrames; ++frame) {
@@ -528,35 +522,17 @@ ScenarioResult DriveTo(ScenarioRun& run, std::string_view tag) {
         GameObject* t = targetRef.get();
         if (!bus) return "the bus went away while driving to " + Quote(tag);
         if (!t || !t->activeInHierarchy() || Arrived(t, bus->gameObject())) {
-            release(ShownInputPanel());
+            driver.Release(ShownInputPanel());
             run.Frame();
             return std::nullopt;
         }
         // The controls move only when the level's screen is hidden or rebuilt.
         panel = shown.get();
         if (!panel || !panel->isActiveAndEnabled()) shown = panel = ShownInputPanel();
-        if (panel) {
-            Transform& bt = bus->transform();
-            Vector3 to = t->transform().position() - bt.position();
-            to.y = 0;
-            const float dist = to.Magnitude();
-            const float ahead = Vector3::Dot(to, bt.forward());
-            const float side = Vector3::Dot(to, bt.right());
-            const float angle = std::atan2(side, ahead) * kRadToDeg;  // + means the target is to the right
-            const float wanted = std::clamp(dist * 1.5f, 10.0f, 45.0f) * (std::fabs(angle) > 45 ? 0.5f : 1.0f);
-            const float kmh = bus->speed();
-            Hold(panel->slots[VehicleInputPanel::Gas].get(), kmh < wanted);
-            Hold(panel->slots[VehicleInputPanel::Brake].get(), kmh > wanted + 10);
-            if (panel->mode == VehicleInputMode::SteeringWheel) {
-                if (SteeringWheelControl* w = panel->steeringWheel.get()) w->SetInput(std::clamp(angle / 30, -1.0f, 1.0f));
-            } else {
-                Hold(panel->slots[VehicleInputPanel::Right].get(), angle > 4);
-                Hold(panel->slots[VehicleInputPanel::Left].get(), angle < -4);
-            }
-        }
+        if (panel) driver.Step(panel, bus, t->transform().position());
         run.Frame();
     }
-    release(ShownInputPanel());
+    driver.Release(ShownInputPanel());
     char buf[64];
     GameObject* t = targetRef.get();
     const float left = t ? Vector3::Distance(t->transform().position(), PlayerVehicle::Current()
@@ -565,7 +541,8 @@ ScenarioResult DriveTo(ScenarioRun& run, std::string_view tag) {
                          : 0;
     std::snprintf(buf, sizeof buf, "%.0f", left);
     return std::string("expected to reach ") + Quote(tag) + " within " + std::to_string(static_cast<int>(kDriveTimeoutSeconds)) +
-           " s, found the bus " + buf + " m away" + (panel ? "" : " with no driving controls shown");
+           " s, found the bus " + buf + " m away" + (panel ? "" : " with no driving controls shown") +
+           (driver.reversals ? ", having backed away " + Count(driver.reversals, "time") : std::string());
 }
 
 // Sets the bus down at the nearest shown volume with the tag, at rest.
