@@ -135,13 +135,20 @@ describe('the page on a phone', () => {
       await P.touches(cdp, 'touchMove', [{ ...g, id: 1 }, { x: w.x + (wheel.w * 0.4 * i) / 5, y: w.y, id: 2 }]);
       await page.waitForTimeout(40);
     }
-    await page.waitForTimeout(2500);
+    await page.waitForTimeout(500);
     const held = await P.controls(page);
     assert.equal(held.find((c) => c.path === gas.path).pressed, true, 'the gas is held');
-    const after = await P.pose(page, 'Buses/Bus0');
+    // Both thumbs stay down until the bus has gone a few metres and turned (a slow
+    // machine draws fewer frames a second, so this waits for what happens, not a time).
+    let moved = 0, turned = 0;
+    const end = Date.now() + 20000;
+    while (Date.now() < end && !(moved > 3 && turned > 3)) {
+      await page.waitForTimeout(200);
+      const now = await P.pose(page, 'Buses/Bus0');
+      moved = Math.hypot(now.x - before.x, now.z - before.z);
+      turned = Math.abs(((now.yaw - before.yaw + 540) % 360) - 180);
+    }
     await P.touches(cdp, 'touchEnd', []);
-    const moved = Math.hypot(after.x - before.x, after.z - before.z);
-    const turned = Math.abs(((after.yaw - before.yaw + 540) % 360) - 180);
     assert.ok(moved > 3, `the bus moved ${moved.toFixed(2)} m`);
     assert.ok(turned > 3, `the bus turned ${turned.toFixed(1)} degrees`);
   });
