@@ -91,7 +91,7 @@ describe('the page on a phone', () => {
   test('every control of the menus and the level is inside the screen', async () => {
     assertInside(await P.controls(page), 'the main menu');
     await P.tap(page, 'Menu/MainMenu/SettingsButton');
-    await page.waitForTimeout(300);
+    await P.find(page, 'Menu/MainMenu/SettingsPanel/BackButton');
     assertInside(await P.controls(page), 'the settings panel');
     await P.tap(page, 'Menu/MainMenu/SettingsPanel/BackButton');
     await P.until(page, async () => !(await P.pose(page, 'Menu/MainMenu/SettingsPanel')).shown, 'the panel to close');
@@ -135,9 +135,8 @@ describe('the page on a phone', () => {
       await P.touches(cdp, 'touchMove', [{ ...g, id: 1 }, { x: w.x + (wheel.w * 0.4 * i) / 5, y: w.y, id: 2 }]);
       await page.waitForTimeout(40);
     }
-    await page.waitForTimeout(500);
-    const held = await P.controls(page);
-    assert.equal(held.find((c) => c.path === gas.path).pressed, true, 'the gas is held');
+    await P.until(page, async () => (await P.controls(page)).find((c) => c.path === gas.path).pressed,
+                  'the gas held');
     // Both thumbs stay down until the bus has gone a few metres and turned (a slow
     // machine draws fewer frames a second, so this waits for what happens, not a time).
     let moved = 0, turned = 0;
@@ -156,26 +155,23 @@ describe('the page on a phone', () => {
   test('a thumb sliding off the gas lets it go, and so do a cancelled touch and a hidden tab', async () => {
     const gas = (await P.controls(page)).find((c) => c.path.endsWith('/Gas'));
     const g = P.centre(gas);
-    const pressed = async () => (await P.controls(page)).find((c) => c.path === gas.path).pressed;
+    // The pedal's look in the frames drawn after each touch.
+    const looks = (want, what) => P.until(page, async () =>
+      (await P.controls(page)).find((c) => c.path === gas.path).pressed === want, what, 10000);
     await P.touches(cdp, 'touchStart', [{ ...g, id: 3 }]);
-    await page.waitForTimeout(200);
-    assert.equal(await pressed(), true);
+    await looks(true, 'the gas held');
     await P.touches(cdp, 'touchMove', [{ x: W / 2, y: H / 2, id: 3 }]);
-    await page.waitForTimeout(200);
-    assert.equal(await pressed(), false, 'off the pedal, still touching the screen');
+    await looks(false, 'the gas let go by a thumb sliding off it, still on the screen');
     await P.touches(cdp, 'touchEnd', []);
 
     await P.touches(cdp, 'touchStart', [{ ...g, id: 4 }]);
-    await page.waitForTimeout(200);
-    assert.equal(await pressed(), true);
+    await looks(true, 'the gas held');
     await P.touches(cdp, 'touchCancel', []);
-    await page.waitForTimeout(200);
-    assert.equal(await pressed(), false);
+    await looks(false, 'the gas let go by a cancelled touch');
 
     // The tab hidden (the player switched apps) lets go too.
     await P.touches(cdp, 'touchStart', [{ ...g, id: 5 }]);
-    await page.waitForTimeout(200);
-    assert.equal(await pressed(), true);
+    await looks(true, 'the gas held');
     const visibility = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, 'hidden', { value: h, configurable: true });
       Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
@@ -183,8 +179,7 @@ describe('the page on a phone', () => {
     }, hidden);
     await visibility(true);
     await visibility(false);
-    await page.waitForTimeout(200);
-    assert.equal(await pressed(), false);
+    await looks(false, 'the gas let go by hiding the tab');
     await P.touches(cdp, 'touchEnd', []);
   });
 
