@@ -5,16 +5,15 @@
 
 #include <utility>
 
-#include "platform/log.h"
-
 namespace web {
 namespace {
 
 std::function<void()>* g_ready = nullptr;
 uint64_t g_requested = 0;  // the newest committed frame a copy was asked for
 
-// Copies run one at a time; `saved` is the frame the last finished copy held,
-// read by the page's tests to know a reload will keep it.
+// Copies run one at a time (`busy`; `again` holds the newest frame asked for
+// meanwhile); `saved` is the frame the last finished copy held. A failed copy is
+// logged and the next change tries again.
 EM_JS(void, JsMount, (const char* dir), {
     const path = UTF8ToString(dir);
     Module.busgameStore = {busy : false, again : 0, saved : 0, failed : 0};
