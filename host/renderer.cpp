@@ -819,9 +819,10 @@ void Renderer::Draw(const FrameView& v, int width, int height, double seconds, d
     // World space is left-handed (x right, y up, z ahead): its outside faces turn
     // clockwise once in the eye space.
     glFrontFace(GL_CW);
-    glClearColor(v.skyColor.r, v.skyColor.g, v.skyColor.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     I.Camera(v, width, height);
+    // With a camera the sky fills every pixel the world leaves: no colour to clear.
+    glClearColor(v.skyColor.r, v.skyColor.g, v.skyColor.b, 1);
+    glClear(I.haveCamera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (I.haveCamera) {
         stats_.drawCalls += I.DrawWorld(v, stats_.shapes, stats_.culled, true);
         stats_.drawCalls += I.DrawPuffs(v, dt);

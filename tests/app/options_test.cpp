@@ -107,8 +107,18 @@ TEST(Options, NoDataFolderNeededWhenProgressIsNotSaved) {
 TEST(Options, HelpNamesEveryOption) {
     const std::string usage = app::UsageText();
     for (const char* name : {"--help", "--headless", "--quiet", "--data-dir", "--memory-store", "--content-dir",
-                             "--script", "--list", "--autoplay", "--levels", "--seed"})
+                             "--script", "--list", "--autoplay", "--levels", "--seed", "--window", "--screenshot-dir"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
+}
+
+TEST(Options, WindowAndItsScreenshots) {
+    app::Options o = app::ParseOptions(
+        {"--window", "--memory-store", "--script", "a.scenario", "--screenshot-dir", "/shots"}, &FakeEnv);
+    EXPECT_EQ(o.error, "");
+    EXPECT_TRUE(o.window);
+    EXPECT_EQ(o.screenshotDir, "/shots");
+    EXPECT_FALSE(app::ParseOptions({"--screenshot-dir"}, &FakeEnv).error.empty());
+    EXPECT_FALSE(app::ParseOptions({"--window", "--headless"}, &FakeEnv).error.empty()) << "one host or the other";
 }
 
 struct AutoplayCase {
