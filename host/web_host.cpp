@@ -95,6 +95,9 @@ std::unique_ptr<WebHost> WebHost::Open(std::string& why) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    // An opaque canvas: the page behind never shows through pixels the frame
+    // leaves with a partial alpha.
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);
     std::unique_ptr<WebHost> h(new WebHost());
     h->FitCanvas();
     GLFWwindow* w = glfwCreateWindow(h->width_, h->height_, "City Bus Driver", nullptr, nullptr);

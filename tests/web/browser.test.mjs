@@ -119,7 +119,11 @@ describe('the page on a phone', () => {
     // The pedals and the wheel are held by thumbs: at least 44 CSS pixels each way.
     for (const c of driving.filter((q) => q.path.startsWith('HUD/DrivingControls/')))
       assert.ok(Math.min(c.w, c.h) >= 44, `${c.path} is big enough for a thumb: ${c.w}x${c.h}`);
-    await page.screenshot({ path: path.join(root, 'build/web/phone-driving.png') });
+    const shot = decodePng(await page.screenshot({ path: path.join(root, 'build/web/phone-driving.png') }));
+    // Down the street, between the buildings: the sky, not a hole in the frame.
+    const street = [0.45, 0.18, 0.55, 0.27];
+    assert.ok(share(shot, street, ([r, g, b]) => b > r + 15 && b > 150) > 0.3, 'sky at the end of the street');
+    assert.ok(share(shot, street, ([r, g, b]) => r + g + b < 60) < 0.02, 'nothing black there');
   });
 
   test('two thumbs drive: the gas held while the other steers', async () => {
