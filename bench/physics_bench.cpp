@@ -1,8 +1,10 @@
-// One fixed step of a city block: 40 trigger volumes, the bus driving round and
-// 20 traffic cars on four loops, with the trigger hooks they raise.
-// Figures only; a steady step should allocate nothing.
+// One fixed step of a city: trigger volumes on a grid the size of stop zones, the
+// bus driving round through them and traffic cars on square loops, with the trigger
+// hooks they raise. Parameterised by the number of trigger volumes and of cars.
+// Budget: a step with 2,560 triggers under 0.1 ms; a steady step allocates nothing.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -32,19 +34,24 @@ BoxCollider* AddBox(GameObject* go, Vector3 center, Vector3 size, bool trigger) 
     return box;
 }
 
-Counter* BuildBlock() {
-    // Triggers on a 8 x 5 grid over 160 m x 100 m, the size of a stop zone.
-    for (int i = 0; i < 40; ++i) {
+// `triggers` zones keep the density of 40 on 160 m x 100 m (a 8 x 5 grid, 20 m and
+// 25 m apart), so more zones mean a larger city rather than a denser one. Cars go
+// five to a 40 m loop, the loops 50 m apart on a square grid round the middle.
+Counter* BuildCity(int triggers, int cars) {
+    const int cols = static_cast<int>(std::lround(8 * std::sqrt(triggers / 40.0)));
+    const int rows = (triggers + cols - 1) / cols;
+    for (int i = 0; i < triggers; ++i) {
         GameObject* zone = GameObject::Create("Zone" + std::to_string(i));
-        zone->transform().SetPosition({-80 + 20.0f * (i % 8), 0, -50 + 25.0f * (i / 8)});
+        zone->transform().SetPosition({-10.0f * cols + 20.0f * (i % cols), 0, -12.5f * rows + 25.0f * (i / cols)});
         AddBox(zone, {0, 2, 0}, {8, 4, 8}, true);
     }
-    // Four square loops of 40 m, five cars each.
-    for (int l = 0; l < 4; ++l) {
-        const float ox = -70 + 40.0f * l, oz = -20;
+    const int loops = (cars + 4) / 5;
+    const int loopCols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(loops))));
+    for (int l = 0; l < loops; ++l) {
+        const float ox = -25.0f * loopCols + 50.0f * (l % loopCols), oz = -25.0f * loopCols + 50.0f * (l / loopCols);
         auto* loop = GameObject::Create("Loop" + std::to_string(l))->AddComponent<TrafficLoop>();
         loop->points = {{ox, 0, oz}, {ox, 0, oz + 40}, {ox + 40, 0, oz + 40}, {ox + 40, 0, oz}};
-        for (int c = 0; c < 5; ++c) {
+        for (int c = 0; c < 5 && l * 5 + c < cars; ++c) {
             GameObject* car = GameObject::Create("Car" + std::to_string(l * 5 + c));
             car->SetTag("TrafficCar");
             car->transform().SetPosition(loop->points[static_cast<size_t>(c % 4)] + Vector3{0, 0, c >= 4 ? 12.0f : 0});
@@ -75,8 +82,9 @@ Counter* BuildBlock() {
 }
 
 void BM_PhysicsStep(benchmark::State& state) {
+    const int triggers = static_cast<int>(state.range(0)), cars = static_cast<int>(state.range(1));
     Engine eng;
-    Counter* bus = BuildBlock();
+    Counter* bus = BuildCity(triggers, cars);
     for (int i = 0; i < 600; ++i) eng.Tick(1.0 / 60.0);  // settle: set-up, up to speed
     const uint64_t stepsBefore = Time::FixedStepCount();
     const int eventsBefore = bus->enters + bus->exits;
@@ -86,8 +94,26 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["allocs_per_step"] = static_cast<double>(bench::Allocations() - before) / steps;
     state.counters["bus_hooks_per_step"] = (bus->enters + bus->exits - eventsBefore) / steps;
     state.counters["trigger_pairs"] = static_cast<double>(Physics::TriggerPairCount());
-    state.SetLabel("40 triggers, 1 bus, 20 traffic cars");
+    state.SetComplexityN(triggers + cars);
+    state.SetLabel(std::to_string(triggers) + " triggers, 1 bus, " + std::to_string(cars) + " traffic cars");
 }
-BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)
+    ->ArgNames({"triggers", "cars"})
+    ->Args({40, 20})
+    ->Args({640, 20})
+    ->Args({2560, 20})
+    ->Args({2560, 200})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same city with the cars scaled up alongside the zones, for the growth figure.
+BENCHMARK(BM_PhysicsStep)
+    ->Name("BM_PhysicsStepGrowth")
+    ->ArgNames({"triggers", "cars"})
+    ->Args({40, 20})
+    ->Args({160, 80})
+    ->Args({640, 320})
+    ->Args({2560, 1280})
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

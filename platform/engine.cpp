@@ -44,11 +44,9 @@ void Coroutine::promise_type::unhandled_exception() noexcept {
 
 // ---- Transform -------------------------------------------------------------
 
-static Vector3 Scale(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    Vector3 p = localRot_ * Scale(localScale_, local) + localPos_;
-    return parent_ ? parent_->TransformPoint(p) : p;
+    Refresh();
+    return worldAxes_[0] * local.x + worldAxes_[1] * local.y + worldAxes_[2] * local.z + worldPos_;
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
@@ -58,11 +56,38 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     return {q.x / safe(localScale_.x), q.y / safe(localScale_.y), q.z / safe(localScale_.z)};
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPos_) : localPos_; }
-Quaternion Transform::rotation() const { return parent_ ? (parent_->rotation() * localRot_).Normalized() : localRot_; }
-void Transform::SetPosition(const Vector3& p) { localPos_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::Recompute() const {
+    // Local to world is the parent's map after this one's: scale, rotate, move.
+    const Vector3 axes[3] = {localRot_ * Vector3{localScale_.x, 0, 0}, localRot_ * Vector3{0, localScale_.y, 0},
+                             localRot_ * Vector3{0, 0, localScale_.z}};
+    if (parent_) {
+        parent_->Refresh();
+        for (int i = 0; i < 3; ++i) {
+            const Vector3& a = axes[i];
+            worldAxes_[i] = parent_->worldAxes_[0] * a.x + parent_->worldAxes_[1] * a.y + parent_->worldAxes_[2] * a.z;
+        }
+        worldPos_ = parent_->TransformPoint(localPos_);
+        worldRot_ = (parent_->worldRot_ * localRot_).Normalized();
+    } else {
+        for (int i = 0; i < 3; ++i) worldAxes_[i] = axes[i];
+        worldPos_ = localPos_;
+        worldRot_ = localRot_;
+    }
+    ++stamp_;
+    dirty_ = false;
+}
+
+Vector3 Transform::position() const {
+    Refresh();
+    return worldPos_;
+}
+Quaternion Transform::rotation() const {
+    Refresh();
+    return worldRot_;
+}
+void Transform::SetPosition(const Vector3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 void Transform::SetRotation(const Quaternion& q) {
-    localRot_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q.Normalized();
+    SetLocalRotation(parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q.Normalized());
 }
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetPosition(p);
@@ -331,6 +356,7 @@ GameObject* Engine::NewObject(std::string name, GameObject* parent, bool active)
 }
 
 void Engine::AttachTo(GameObject* go, GameObject* parent) {
+    go->transform_.Invalidate();  // a new parent, a new world pose
     if (parent) {
         go->transform_.parent_ = &parent->transform_;
         parent->transform_.children_.push_back(&go->transform_);
@@ -345,6 +371,7 @@ void Engine::AttachTo(GameObject* go, GameObject* parent) {
 }
 
 void Engine::Detach(GameObject* go) {
+    go->transform_.Invalidate();
     if (Transform* p = go->transform_.parent_) {
         auto& c = p->children_;
         c.erase(std::remove(c.begin(), c.end(), &go->transform_), c.end());

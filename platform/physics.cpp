@@ -1,6 +1,8 @@
 #include "physics.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -146,6 +148,152 @@ bool Live(const Component* c) { return c && c->isActiveAndEnabled(); }
 
 }  // namespace
 
+// ---- the broad phase -------------------------------------------------------
+
+namespace {
+
+// Cells of a uniform grid on the ground plane, by integer coordinates.
+struct CellRange {
+    int32_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+    bool operator==(const CellRange&) const = default;
+    int64_t Count() const { return int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1); }
+};
+
+// A city is flat and wide, so a grid over x and z finds what a box may touch from
+// the few cells under it, however the boxes line up (a sweep along one axis
+// degenerates when a grid of streets puts dozens of boxes on the same x). Cells live
+// in an open-addressed table keyed by their coordinates; a cell that empties goes
+// back to a pool with its storage, so a steady scene, even a bus driving off into
+// new streets, adds and removes entries without allocating.
+class CellGrid {
+public:
+    static constexpr float kCellSize = 16;    // a power of two: a bus and a stop zone touch one to four cells
+    static constexpr int64_t kMaxCells = 64;  // boxes wider than this go on the wide list
+    static constexpr int32_t kLimit = 1 << 24;
+
+    // The cells under a box; false if it is too wide for them or not a number at all.
+    static bool CellsOf(const Bounds& b, CellRange& r) {
+        const Vector3 lo = b.min(), hi = b.max();
+        if (!(std::isfinite(lo.x) && std::isfinite(lo.z) && std::isfinite(hi.x) && std::isfinite(hi.z))) return false;
+        auto cell = [](float v) {
+            const float c = std::clamp(v * (1 / kCellSize), -float(kLimit), float(kLimit));
+            const auto i = static_cast<int32_t>(c);
+            return i - (c < static_cast<float>(i));  // rounded down
+        };
+        r = {cell(lo.x), cell(lo.z), cell(hi.x), cell(hi.z)};
+        return r.Count() <= kMaxCells;
+    }
+
+    void Insert(uint32_t item, const CellRange& r) {
+        for (int32_t x = r.x0; x <= r.x1; ++x)
+            for (int32_t z = r.z0; z <= r.z1; ++z) cells_[FindOrAdd(x, z)].push_back(item);
+    }
+    void Remove(uint32_t item, const CellRange& r) {
+        for (int32_t x = r.x0; x <= r.x1; ++x)
+            for (int32_t z = r.z0; z <= r.z1; ++z) {
+                const size_t slot = SlotOf(Key(x, z));
+                if (slot == kNone) continue;
+                std::vector<uint32_t>& c = cells_[index_[slot]];
+                auto it = std::find(c.begin(), c.end(), item);
+                if (it != c.end()) c.erase(it);
+                if (c.empty()) Release(slot);
+            }
+    }
+    // Empties every cell into the pool.
+    void Clear() {
+        for (size_t i = 0; i < index_.size(); ++i)
+            if (index_[i] != kEmpty) {
+                cells_[index_[i]].clear();
+                free_.push_back(index_[i]);
+                index_[i] = kEmpty;
+            }
+        live_ = 0;
+    }
+    const std::vector<uint32_t>* Items(int32_t x, int32_t z) const {
+        const size_t slot = SlotOf(Key(x, z));
+        return slot == kNone ? nullptr : &cells_[index_[slot]];
+    }
+
+private:
+    static constexpr uint32_t kEmpty = ~0u;
+    static constexpr size_t kNone = ~size_t{0};
+
+    static uint64_t Key(int32_t x, int32_t z) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(z); }
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+
+    size_t SlotOf(uint64_t key) const {
+        if (keys_.empty()) return kNone;
+        const size_t mask = keys_.size() - 1;
+        for (size_t i = Home(key);; i = (i + 1) & mask) {
+            if (index_[i] == kEmpty) return kNone;
+            if (keys_[i] == key) return i;
+        }
+    }
+    uint32_t FindOrAdd(int32_t x, int32_t z) {
+        if ((live_ + 1) * 2 > keys_.size()) Grow();
+        const uint64_t key = Key(x, z);
+        const size_t mask = keys_.size() - 1;
+        for (size_t i = Home(key);; i = (i + 1) & mask) {
+            if (index_[i] == kEmpty) {
+                keys_[i] = key;
+                if (free_.empty()) {
+                    index_[i] = static_cast<uint32_t>(cells_.size());
+                    cells_.emplace_back().reserve(8);  // room for a crossing's worth before it grows
+                } else {
+                    index_[i] = free_.back();
+                    free_.pop_back();
+                }
+                ++live_;
+                return index_[i];
+            }
+            if (keys_[i] == key) return index_[i];
+        }
+    }
+    // Takes an empty cell out of the table, shifting back the entries probed past it.
+    void Release(size_t hole) {
+        free_.push_back(index_[hole]);
+        index_[hole] = kEmpty;
+        --live_;
+        const size_t mask = keys_.size() - 1;
+        for (size_t i = (hole + 1) & mask; index_[i] != kEmpty; i = (i + 1) & mask) {
+            const size_t home = Home(keys_[i]);
+            // Moves back unless its home lies after the hole, up to i (cyclically).
+            if (((i - home) & mask) >= ((i - hole) & mask)) {
+                keys_[hole] = keys_[i];
+                index_[hole] = index_[i];
+                index_[i] = kEmpty;
+                hole = i;
+            }
+        }
+    }
+    void Grow() {
+        const size_t size = keys_.empty() ? 256 : keys_.size() * 2;
+        std::vector<uint64_t> keys(size);
+        std::vector<uint32_t> index(size, kEmpty);
+        shift_ = 64 - static_cast<int>(std::countr_zero(size));
+        for (size_t j = 0; j < keys_.size(); ++j) {
+            if (index_[j] == kEmpty) continue;
+            for (size_t i = Home(keys_[j]);; i = (i + 1) & (size - 1))
+                if (index[i] == kEmpty) {
+                    keys[i] = keys_[j];
+                    index[i] = index_[j];
+                    break;
+                }
+        }
+        keys_.swap(keys);
+        index_.swap(index);
+    }
+
+    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> index_;  // cell per table slot, or kEmpty
+    std::vector<std::vector<uint32_t>> cells_;
+    std::vector<uint32_t> free_;  // empty cells, storage kept
+    size_t live_ = 0;
+    int shift_ = 56;
+};
+
+}  // namespace
+
 // ---- the world -------------------------------------------------------------
 
 class PhysicsWorld {
@@ -166,61 +314,70 @@ public:
         return e ? &e->GetOrAddService<PhysicsWorld>() : nullptr;
     }
 
-    template <class T>
-    void Add(std::vector<T*>& list, T* item) {
-        if (item->slot_ >= 0) return;
-        item->slot_ = static_cast<int32_t>(list.size());
-        list.push_back(item);
+    void AddBody(Rigidbody* rb) {
+        if (rb->slot_ >= 0) return;
+        rb->slot_ = static_cast<int32_t>(bodies_.size());
+        bodies_.push_back(rb);
+        ++bodiesVersion_;
     }
-    template <class T>
-    void Remove(std::vector<T*>& list, T* item, bool& dirty) {
-        if (item->slot_ < 0) return;
-        list[static_cast<size_t>(item->slot_)] = nullptr;
-        item->slot_ = -1;
-        dirty = true;
+    void RemoveBody(Rigidbody* rb) {
+        if (rb->slot_ < 0) return;
+        bodies_[static_cast<size_t>(rb->slot_)] = nullptr;
+        rb->slot_ = -1;
+        bodiesDirty_ = true;
+        ++bodiesVersion_;
     }
-    void AddBody(Rigidbody* rb) { Add(bodies_, rb); }
-    void RemoveBody(Rigidbody* rb) { Remove(bodies_, rb, bodiesDirty_); }
     void AddCollider(Collider* c) {
         if (c->serial_ == 0) c->serial_ = nextSerial_++;
-        Add(colliders_, c);
-        ++version_;
+        if (c->slot_ >= 0) return;
+        c->slot_ = static_cast<int32_t>(colliders_.size());
+        colliders_.push_back(c);
     }
+    // Out of the grid at once: the collider may be freed before the next step.
     void RemoveCollider(Collider* c) {
-        Remove(colliders_, c, collidersDirty_);
-        ++version_;
+        if (c->slot_ < 0) return;
+        const auto slot = static_cast<size_t>(c->slot_);
+        colliders_[slot] = nullptr;
+        c->slot_ = -1;
+        if (slot < proxies_.size()) {
+            Ungrid(static_cast<uint32_t>(slot));
+            proxies_[slot].collider = nullptr;
+        }
+        collidersDirty_ = true;
     }
 
     // During the fixed updates of a step, queries see the solids where the last step
-    // left them (fixed updates steer bodies, the step moves them), so their boxes are
-    // worked out once for all the cars that look ahead. Elsewhere they are worked out afresh.
+    // left them (fixed updates steer bodies, the step moves them), and any collider
+    // enabled since; the cars that look ahead share those boxes. Elsewhere the boxes
+    // are brought up to date for each query.
     bool CheckBox(const OrientedBox& box, const Rigidbody* ignore) {
+        if (Time::FixedStepCount() == steppedAt_)
+            Refresh();
+        else
+            RefreshNew();
         const Bounds bb = box.bounds();
-        auto hit = [&](Collider* c, const OrientedBox& cb, const Bounds& cbb) {
-            if (!cbb.Intersects(bb) || !cb.Overlaps(box)) return false;
+        auto hit = [&](const Proxy& p) {
+            Collider* c = p.collider;
+            if (!c || c->isTrigger || !Live(c) || !p.aabb.Intersects(bb) || !p.box.Overlaps(box)) return false;
             return !ignore || c->attachedRigidbody() != ignore;
         };
-        const uint64_t step = Time::FixedStepCount();
-        if (step == steppedAt_) {
-            for (Collider* c : colliders_) {
-                if (!c || c->isTrigger || !Live(c)) continue;
-                const OrientedBox cb = c->worldBox();
-                if (hit(c, cb, cb.bounds())) return true;
-            }
+        CellRange r;
+        if (!CellGrid::CellsOf(bb, r)) {
+            for (const Proxy& p : proxies_)
+                if (p.gridded && hit(p)) return true;
             return false;
         }
-        if (queryStep_ != step || queryVersion_ != version_) {
-            queries_.clear();
-            for (Collider* c : colliders_)
-                if (c && !c->isTrigger && Live(c)) {
-                    const OrientedBox cb = c->worldBox();
-                    queries_.push_back({c, cb, cb.bounds()});
-                }
-            queryStep_ = step;
-            queryVersion_ = version_;
-        }
-        for (const Solid& q : queries_)
-            if (Live(q.collider) && hit(q.collider, q.box, q.aabb)) return true;
+        for (int32_t x = r.x0; x <= r.x1; ++x)
+            for (int32_t z = r.z0; z <= r.z1; ++z)
+                if (const std::vector<uint32_t>* items = grid_.Items(x, z))
+                    for (uint32_t i : *items) {
+                        const Proxy& p = proxies_[i];
+                        // Once per box: in the first cell the two ranges share.
+                        if (std::max(r.x0, p.cells.x0) != x || std::max(r.z0, p.cells.z0) != z) continue;
+                        if (hit(p)) return true;
+                    }
+        for (uint32_t i : wide_)
+            if (hit(proxies_[i])) return true;
         return false;
     }
 
@@ -228,13 +385,20 @@ public:
     Vector3 gravity{0, -9.81f, 0};
 
 private:
+    // What the world knows of one registered collider, kept across steps: a copy of
+    // its world box (moved along when the body is pushed), its body and its cells.
     struct Proxy {
-        Collider* collider;
-        Rigidbody* body;  // live attached body, or null
-        bool dynamic;
-        uint64_t serial;
+        Collider* collider = nullptr;
+        Rigidbody* body = nullptr;  // live attached body, or null
+        uint64_t serial = 0;
         OrientedBox box;
         Bounds aabb;
+        uint64_t boxVersion = 0, bodiesVersion = 0;
+        CellRange cells;
+        bool boxed = false;    // box made at least once
+        bool gridded = false;  // in the grid (in its cells or on the wide list)
+        bool wide = false;
+        bool dynamic = false, trigger = false;
     };
     struct Pair {
         uint64_t ka, kb;  // serials, ka < kb
@@ -243,39 +407,23 @@ private:
         bool enteredA = false, enteredB = false;
         bool operator<(const Pair& o) const { return ka != o.ka ? ka < o.ka : kb < o.kb; }
     };
-    struct Solid {
-        Collider* collider;
-        OrientedBox box;
-        Bounds aabb;
+    struct Candidate {
+        uint64_t ka, kb;
+        uint32_t a, b;
+        bool operator<(const Candidate& o) const { return ka != o.ka ? ka < o.ka : kb < o.kb; }
     };
     struct TriggerEvent {
         Pair pair;
         bool enter;
     };
 
-    template <class T>
-    static void Compact(std::vector<T*>& list) {
-        size_t w = 0;
-        for (T* item : list)
-            if (item) {
-                item->slot_ = static_cast<int32_t>(w);
-                list[w++] = item;
-            }
-        list.resize(w);
-    }
-
     void Step(float dt) {
         steppedAt_ = Time::FixedStepCount();
-        if (bodiesDirty_) Compact(bodies_);
-        if (collidersDirty_) Compact(colliders_);
-        bodiesDirty_ = collidersDirty_ = false;
         Integrate(dt);
-        IndexBodies();
-        BuildProxies();
+        Refresh();
         RestOnGround();
-        SortProxies();
-        SeparateSolids();
-        SortProxies();
+        FindCandidates();
+        if (SeparateSolids()) FindCandidates();  // pushed apart: the boxes moved
         FindTriggerPairs();
         DispatchTriggers();
     }
@@ -306,53 +454,219 @@ private:
         }
     }
 
-    // The live bodies by object, to find each collider's body by walking up its
+    // ---- keeping the proxies current
+
+    // Brings every proxy up to date with its collider: world box, body, grid cells.
+    // A collider that has not moved costs a few compares.
+    void Refresh() {
+        PrepareBodies();
+        if (collidersDirty_) CompactColliders();
+        proxies_.resize(colliders_.size());
+        bodied_.clear();
+        for (size_t i = 0; i < colliders_.size(); ++i) RefreshProxy(static_cast<uint32_t>(i));
+        IndexBodyProxies();
+    }
+    // Only the colliders registered since the last refresh.
+    void RefreshNew() {
+        if (proxies_.size() == colliders_.size()) return;
+        PrepareBodies();
+        const size_t from = proxies_.size();
+        proxies_.resize(colliders_.size());
+        for (size_t i = from; i < colliders_.size(); ++i) RefreshProxy(static_cast<uint32_t>(i));
+    }
+    void PrepareBodies() {
+        if (bodiesDirty_) {
+            Compact(bodies_);
+            bodiesDirty_ = false;
+        }
+        if (bodiesVersion_ != indexedVersion_) IndexBodies();
+    }
+    void RefreshProxy(uint32_t i) {
+        Collider* c = colliders_[i];
+        Proxy& p = proxies_[i];
+        if (!c) return;
+        if (p.collider != c) {
+            p = Proxy{};
+            p.collider = c;
+            p.serial = c->serial_;
+        }
+        if (!Live(c)) {
+            Ungrid(i);  // destroyed this frame, gone at its end
+            return;
+        }
+        const OrientedBox& box = c->worldBox();
+        const bool moved = !p.boxed || c->boxVersion_ != p.boxVersion;
+        if (moved || p.bodiesVersion != bodiesVersion_ || (p.body && !Live(p.body))) {
+            p.body = BodyOf(c);
+            p.bodiesVersion = bodiesVersion_;
+        }
+        if (moved) {
+            p.box = box;
+            p.aabb = box.bounds();
+            p.boxVersion = c->boxVersion_;
+            p.boxed = true;
+        }
+        if (moved || !p.gridded) Regrid(i);
+        p.trigger = c->isTrigger;
+        p.dynamic = p.body && !p.body->isKinematic;
+        if (p.body) bodied_.push_back(i);
+    }
+
+    template <class T>
+    static void Compact(std::vector<T*>& list) {
+        size_t w = 0;
+        for (T* item : list)
+            if (item) {
+                item->slot_ = static_cast<int32_t>(w);
+                list[w++] = item;
+            }
+        list.resize(w);
+    }
+
+    // Closes the gaps removals left; the proxies move with their colliders and the
+    // grid is filled again from the boxes they hold.
+    void CompactColliders() {
+        proxies_.resize(colliders_.size());
+        size_t w = 0;
+        for (size_t r = 0; r < colliders_.size(); ++r) {
+            Collider* c = colliders_[r];
+            if (!c) continue;
+            c->slot_ = static_cast<int32_t>(w);
+            colliders_[w] = c;
+            proxies_[w] = proxies_[r];
+            ++w;
+        }
+        colliders_.resize(w);
+        proxies_.resize(w);
+        grid_.Clear();
+        wide_.clear();
+        for (size_t i = 0; i < w; ++i)
+            if (proxies_[i].gridded) {
+                proxies_[i].gridded = false;
+                Regrid(static_cast<uint32_t>(i));
+            }
+        collidersDirty_ = false;
+    }
+
+    void Ungrid(uint32_t i) {
+        Proxy& p = proxies_[i];
+        if (!p.gridded) return;
+        if (p.wide)
+            wide_.erase(std::find(wide_.begin(), wide_.end(), i));
+        else
+            grid_.Remove(i, p.cells);
+        p.gridded = false;
+    }
+    // Puts the proxy in the cells under its box, if they changed.
+    void Regrid(uint32_t i) {
+        Proxy& p = proxies_[i];
+        CellRange r;
+        const bool wide = !CellGrid::CellsOf(p.aabb, r);
+        if (p.gridded && p.wide == wide && (wide || p.cells == r)) return;
+        Ungrid(i);
+        p.cells = r;
+        p.wide = wide;
+        p.gridded = true;
+        if (wide)
+            wide_.push_back(i);
+        else
+            grid_.Insert(i, r);
+    }
+
+    // The registered bodies by object, to find each collider's body by walking up its
     // parents without a component search. Only looked up, never iterated: the address
     // order does not reach the results.
     void IndexBodies() {
         bodyIndex_.clear();
         for (Rigidbody* rb : bodies_)
-            if (Live(rb)) bodyIndex_.push_back({rb->gameObject(), rb});
+            if (rb) bodyIndex_.push_back({rb->gameObject(), rb});
         std::sort(bodyIndex_.begin(), bodyIndex_.end(), [](const auto& a, const auto& b) {
             if (a.first != b.first) return std::less<>{}(a.first, b.first);
             return a.second->slot_ < b.second->slot_;  // two on one object: the first registered
         });
+        indexedVersion_ = bodiesVersion_;
     }
     Rigidbody* BodyOf(const Collider* c) const {
         for (GameObject* g = c->gameObject(); g; g = g->parent()) {
             auto it = std::lower_bound(bodyIndex_.begin(), bodyIndex_.end(), g,
                                        [](const auto& e, GameObject* key) { return std::less<>{}(e.first, key); });
-            if (it != bodyIndex_.end() && it->first == g) return it->second;
+            for (; it != bodyIndex_.end() && it->first == g; ++it)
+                if (Live(it->second)) return it->second;
         }
         return nullptr;
     }
+    // The proxies of each body, grouped by the body's slot (the body's colliders move with it).
+    void IndexBodyProxies() {
+        bodyStart_.assign(bodies_.size() + 1, 0);
+        for (uint32_t i : bodied_) ++bodyStart_[static_cast<size_t>(proxies_[i].body->slot_) + 1];
+        for (size_t k = 1; k < bodyStart_.size(); ++k) bodyStart_[k] += bodyStart_[k - 1];
+        bodyProxies_.resize(bodied_.size());
+        fill_.assign(bodyStart_.begin(), bodyStart_.end() - 1);
+        for (uint32_t i : bodied_) bodyProxies_[fill_[static_cast<size_t>(proxies_[i].body->slot_)]++] = i;
+    }
 
-    void BuildProxies() {
-        proxies_.clear();
-        for (Collider* c : colliders_) {
-            if (!Live(c)) continue;
-            Rigidbody* rb = BodyOf(c);
-            Proxy p{c, rb, rb && !rb->isKinematic, c->serial_, c->worldBox(), {}};
-            p.aabb = p.box.bounds();
-            proxies_.push_back(p);
+    // Moves a body and the boxes of its colliders with it.
+    void Shift(Rigidbody* rb, const Vector3& delta) {
+        rb->transform().Translate(delta);
+        const auto s = static_cast<size_t>(rb->slot_);
+        for (uint32_t k = bodyStart_[s]; k < bodyStart_[s + 1]; ++k) {
+            const uint32_t i = bodyProxies_[k];
+            Proxy& p = proxies_[i];
+            p.box.center += delta;
+            p.aabb.center += delta;
+            Regrid(i);
         }
     }
 
-    // Moves a body and the proxies of its colliders with it.
-    void Shift(Rigidbody* rb, const Vector3& delta) {
-        rb->transform().Translate(delta);
-        for (Proxy& p : proxies_)
-            if (p.body == rb) {
-                p.box.center += delta;
-                p.aabb.center += delta;
+    // ---- pairs
+
+    // Calls fn(a, b) once for every two gridded proxies whose boxes meet, at least one
+    // of them with a body, not parts of one body: a pair without a body never counts,
+    // so the many still volumes are only ever met from the bodies. Two proxies with
+    // bodies are met from the one with the lower serial; a proxy in several cells is
+    // met in the first cell the two share.
+    template <class Fn>
+    void ForEachCandidate(Fn&& fn) {
+        for (uint32_t ia : bodied_) {
+            const Proxy& a = proxies_[ia];
+            if (!a.gridded) continue;
+            auto meet = [&](uint32_t ib) {
+                const Proxy& b = proxies_[ib];
+                if (ib == ia || a.body == b.body) return;
+                if (!a.aabb.Intersects(b.aabb)) return;
+                fn(ia, ib);
+            };
+            if (a.wide) {
+                // Anything may be under a wide box: every proxy that does not meet it
+                // from its own side (a normal one with a body scans the wide list).
+                for (uint32_t ib = 0; ib < proxies_.size(); ++ib) {
+                    const Proxy& b = proxies_[ib];
+                    if (!b.gridded || !b.collider) continue;
+                    if (b.body && (!b.wide || b.serial < a.serial)) continue;
+                    meet(ib);
+                }
+                continue;
             }
+            const CellRange& r = a.cells;
+            for (int32_t x = r.x0; x <= r.x1; ++x)
+                for (int32_t z = r.z0; z <= r.z1; ++z)
+                    if (const std::vector<uint32_t>* items = grid_.Items(x, z))
+                        for (uint32_t ib : *items) {
+                            const Proxy& b = proxies_[ib];
+                            if (std::max(r.x0, b.cells.x0) != x || std::max(r.z0, b.cells.z0) != z) continue;
+                            if (b.body && b.serial < a.serial) continue;
+                            meet(ib);
+                        }
+            for (uint32_t ib : wide_) meet(ib);
+        }
     }
 
     void RestOnGround() {
         for (Rigidbody* rb : bodies_)
             if (rb) rb->hasSolid_ = false;
-        for (const Proxy& p : proxies_) {
-            if (!p.dynamic || p.collider->isTrigger) continue;
+        for (uint32_t i : bodied_) {
+            const Proxy& p = proxies_[i];
+            if (!p.dynamic || p.trigger) continue;
             const float low = LowestPoint(p.box);
             if (!p.body->hasSolid_ || low < p.body->lowest_) p.body->lowest_ = low;
             p.body->hasSolid_ = true;
@@ -370,42 +684,6 @@ private:
         }
     }
 
-    // By left edge, then serial: a total order, so the result does not depend on the
-    // start. Starting from the last step's order, which has barely changed, an
-    // insertion sort is close to one pass.
-    void SortProxies() {
-        if (order_.size() != proxies_.size()) {
-            order_.resize(proxies_.size());
-            for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
-        }
-        auto before = [&](uint32_t l, uint32_t r) {
-            float a = proxies_[l].aabb.min().x, b = proxies_[r].aabb.min().x;
-            return a != b ? a < b : proxies_[l].serial < proxies_[r].serial;
-        };
-        for (size_t i = 1; i < order_.size(); ++i) {
-            const uint32_t v = order_[i];
-            size_t j = i;
-            for (; j > 0 && before(v, order_[j - 1]); --j) order_[j] = order_[j - 1];
-            order_[j] = v;
-        }
-    }
-
-    // Sweep along x over the sorted proxies; `fn` gets each pair whose bounds meet.
-    template <class Fn>
-    void Sweep(Fn&& fn) {
-        for (size_t i = 0; i < order_.size(); ++i) {
-            Proxy& a = proxies_[order_[i]];
-            const float maxX = a.aabb.max().x;
-            for (size_t j = i + 1; j < order_.size(); ++j) {
-                Proxy& b = proxies_[order_[j]];
-                if (b.aabb.min().x > maxX) break;
-                if (a.body && a.body == b.body) continue;  // parts of one body
-                if (!a.aabb.Intersects(b.aabb)) continue;
-                fn(a, b);
-            }
-        }
-    }
-
     static float InverseMass(const Proxy& p) {
         if (!p.dynamic) return 0;
         const auto c = p.body->constraints;
@@ -414,42 +692,59 @@ private:
         return p.body->mass > 1e-6f ? 1.0f / p.body->mass : 1.0f;
     }
 
-    void SeparateSolids() {
-        Sweep([&](Proxy& a, Proxy& b) {
-            if (a.collider->isTrigger || b.collider->isTrigger) return;
-            if (!a.dynamic && !b.dynamic) return;
+    // The pairs whose boxes meet, one side with a body, in the order of the
+    // colliders' serials: the order solids are pushed apart in and triggers raised in.
+    void FindCandidates() {
+        candidates_.clear();
+        ForEachCandidate([&](uint32_t ia, uint32_t ib) { AddCandidate(ia, ib); });
+        std::sort(candidates_.begin(), candidates_.end());
+    }
+
+    // Solid against solid, at least one moving. True if anything was pushed.
+    bool SeparateSolids() {
+        bool pushed = false;
+        for (const Candidate& k : candidates_) {
+            Proxy& a = proxies_[k.a];
+            Proxy& b = proxies_[k.b];
+            if (a.trigger || b.trigger || (!a.dynamic && !b.dynamic)) continue;
             const float ia = InverseMass(a), ib = InverseMass(b);
-            if (ia + ib <= 0) return;
-            if (!a.box.Overlaps(b.box)) return;
+            if (ia + ib <= 0) continue;
+            if (!a.aabb.Intersects(b.aabb) || !a.box.Overlaps(b.box)) continue;
             Vector3 n;
             float depth;
-            if (!GroundPenetration(a.box, b.box, n, depth)) return;
+            if (!GroundPenetration(a.box, b.box, n, depth)) continue;
             const float sa = ia / (ia + ib), sb = ib / (ia + ib);
             if (ia > 0) Shift(a.body, MaskPosition(n * (-depth * sa), a.body->constraints));
             if (ib > 0) Shift(b.body, MaskPosition(n * (depth * sb), b.body->constraints));
+            pushed = true;
             // Take away the closing speed along the normal, shared by mass (no bounce).
             const Vector3 va = ia > 0 ? a.body->velocity : Vector3{};
             const Vector3 vb = ib > 0 ? b.body->velocity : Vector3{};
             const float closing = Vector3::Dot(vb - va, n);
-            if (closing >= 0) return;
+            if (closing >= 0) continue;
             const float j = -closing / (ia + ib);
             if (ia > 0) a.body->velocity = MaskPosition(a.body->velocity - n * (j * ia), a.body->constraints);
             if (ib > 0) b.body->velocity = MaskPosition(b.body->velocity + n * (j * ib), b.body->constraints);
-        });
+        }
+        return pushed;
+    }
+    void AddCandidate(uint32_t ia, uint32_t ib) {
+        const uint64_t sa = proxies_[ia].serial, sb = proxies_[ib].serial;
+        if (sa < sb)
+            candidates_.push_back({sa, sb, ia, ib});
+        else
+            candidates_.push_back({sb, sa, ib, ia});
     }
 
     void FindTriggerPairs() {
+        // In the candidates' order, which is the pairs' order.
         next_.clear();
-        Sweep([&](Proxy& a, Proxy& b) {
-            if (!a.collider->isTrigger && !b.collider->isTrigger) return;
-            if (!a.body && !b.body) return;
-            if (!a.box.Overlaps(b.box)) return;
-            const bool aFirst = a.serial < b.serial;
-            const Proxy& lo = aFirst ? a : b;
-            const Proxy& hi = aFirst ? b : a;
-            next_.push_back(Pair{lo.serial, hi.serial, lo.collider, hi.collider});
-        });
-        std::sort(next_.begin(), next_.end());
+        for (const Candidate& k : candidates_) {
+            const Proxy& a = proxies_[k.a];
+            const Proxy& b = proxies_[k.b];
+            if ((!a.trigger && !b.trigger) || !a.box.Overlaps(b.box)) continue;
+            next_.push_back(Pair{k.ka, k.kb, a.collider, b.collider});
+        }
 
         // Ended pairs get an exit while both colliders live (a hidden partner still
         // counts); a destroyed partner ends its pairs silently.
@@ -537,17 +832,18 @@ private:
     std::vector<Collider*> colliders_;
     bool bodiesDirty_ = false, collidersDirty_ = false;
     uint64_t nextSerial_ = 1;
+    uint64_t bodiesVersion_ = 1, indexedVersion_ = 0;
     std::vector<std::pair<GameObject*, Rigidbody*>> bodyIndex_;
-    std::vector<Proxy> proxies_;
-    std::vector<uint32_t> order_;
+    std::vector<Proxy> proxies_;  // by collider slot
+    CellGrid grid_;
+    std::vector<uint32_t> wide_;    // proxies too wide for the cells
+    std::vector<uint32_t> bodied_;  // proxies with a live body, this step
+    std::vector<uint32_t> bodyStart_, bodyProxies_, fill_;
+    std::vector<Candidate> candidates_;
     std::vector<Pair> pairs_, next_;
     std::vector<TriggerEvent> events_;
     std::vector<ObjectId> receivers_;
-    // Registration changes bump the version; the query boxes are kept per step and version.
-    uint64_t version_ = 0;
     uint64_t steppedAt_ = Time::FixedStepCount();
-    uint64_t queryStep_ = 0, queryVersion_ = 0;
-    std::vector<Solid> queries_;
 };
 
 // ---- components ------------------------------------------------------------
@@ -592,7 +888,22 @@ void Collider::OnDisable() {
     if (PhysicsWorld* w = PhysicsWorld::Find()) w->RemoveCollider(this);
 }
 
-OrientedBox BoxCollider::worldBox() const {
+std::array<Vector3, 2> BoxCollider::ShapeKey() const { return {center, size}; }
+
+const OrientedBox& Collider::worldBox() const {
+    const uint64_t stamp = transform().worldStamp();
+    const std::array<Vector3, 2> shape = ShapeKey();
+    if (!boxed_ || stamp != boxStamp_ || shape != boxShape_) {
+        box_ = ComputeWorldBox();
+        ++boxVersion_;
+        boxStamp_ = stamp;
+        boxShape_ = shape;
+        boxed_ = true;
+    }
+    return box_;
+}
+
+OrientedBox BoxCollider::ComputeWorldBox() const {
     const Transform& t = transform();
     const Vector3 s = LossyScale(t);
     return OrientedBox::From(t.TransformPoint(center), t.rotation(),

@@ -11,6 +11,13 @@
 //      before every call. Hooks may destroy, hide or create anything.
 // Transforms are the truth: code that sets a body's position moves it.
 //
+// Each collider's world box is kept from step to step and made again only when its
+// transform (or an ancestor's) or its size changes. Contacts are looked up in a grid
+// of 16 m cells on the ground, from the colliders that have a body: a step costs
+// about the same per body however many volumes the city holds, and static volumes
+// that never move cost a few compares each. Solid pushes are worked through in the
+// order the colliders were first enabled, so runs repeat exactly.
+//
 // Boxes overlap by the separating-axis test on oriented boxes. The push-apart of
 // solids works along the ground only, as for upright cars: it never lifts a body.
 //
@@ -21,6 +28,7 @@
 // only if it heard the enter. A partner hidden or disabled gets the pair its exit;
 // a destroyed one ends it without a call. Pairs are kept and raised in the order the
 // colliders were first enabled, so runs repeat exactly.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -133,8 +141,9 @@ public:
     // The tag of the collider's object, as trigger hooks test it.
     const std::string& tag() const { return gameObject()->tag(); }
     bool CompareTag(std::string_view t) const { return gameObject()->CompareTag(t); }
-    // The collider's box in world space, and the axis-aligned box around it.
-    virtual OrientedBox worldBox() const = 0;
+    // The collider's box in world space, and the axis-aligned box around it. The box
+    // is kept until the transform (or an ancestor's) or the shape changes.
+    const OrientedBox& worldBox() const;
     Bounds bounds() const { return worldBox().bounds(); }
 
     void OnEnable() override;
@@ -142,11 +151,18 @@ public:
 
 protected:
     Collider() = default;
+    virtual OrientedBox ComputeWorldBox() const = 0;
+    // What the world box depends on besides the transform.
+    virtual std::array<Vector3, 2> ShapeKey() const = 0;
 
 private:
     friend class PhysicsWorld;
     int32_t slot_ = -1;
     uint64_t serial_ = 0;  // order of first registration: stable pair keys and iteration order
+    mutable OrientedBox box_;
+    mutable std::array<Vector3, 2> boxShape_{};
+    mutable uint64_t boxStamp_ = 0, boxVersion_ = 0;  // version: bumped at each new box
+    mutable bool boxed_ = false;
 };
 
 // A box in the object's frame: `center` and `size` are local and scale with the object.
@@ -155,7 +171,10 @@ public:
     ENGINE_COMPONENT(BoxCollider)
     Vector3 center;
     Vector3 size{1, 1, 1};
-    OrientedBox worldBox() const override;
+
+protected:
+    OrientedBox ComputeWorldBox() const override;
+    std::array<Vector3, 2> ShapeKey() const override;
 };
 
 // Queries and settings of the current engine's physics world.
@@ -164,7 +183,8 @@ public:
     static Vector3 gravity();
     static void SetGravity(const Vector3& g);
     // True if a solid (non-trigger) collider that is not attached to `ignore` overlaps `box`.
-    // From a FixedUpdate it sees the solids where the last step left them.
+    // From a FixedUpdate it sees the solids where the last step left them (and any
+    // enabled since); elsewhere it sees them where they are now.
     static bool CheckBox(const OrientedBox& box, const Rigidbody* ignore = nullptr);
     // Trigger pairs in contact after the last step.
     static size_t TriggerPairCount();

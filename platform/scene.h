@@ -20,6 +20,9 @@ class GameObject;
 class Engine;
 
 // Position, rotation and scale relative to the parent, and the hierarchy.
+// The world pose is kept until this transform or an ancestor changes (a change
+// marks the subtree), so reading it or mapping a point to the world is cheap however
+// deep the object sits.
 class Transform {
 public:
     GameObject* gameObject() const { return owner_; }
@@ -27,9 +30,18 @@ public:
     Vector3 localPosition() const { return localPos_; }
     Quaternion localRotation() const { return localRot_; }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalPosition(const Vector3& p) { localPos_ = p; }
-    void SetLocalRotation(const Quaternion& q) { localRot_ = q; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vector3& p) {
+        localPos_ = p;
+        Invalidate();
+    }
+    void SetLocalRotation(const Quaternion& q) {
+        localRot_ = q;
+        Invalidate();
+    }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        Invalidate();
+    }
 
     Vector3 position() const;
     Quaternion rotation() const;
@@ -42,7 +54,7 @@ public:
     Vector3 right() const { return rotation() * Vector3::Right(); }
     Vector3 up() const { return rotation() * Vector3::Up(); }
     void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
-    void Rotate(const Vector3& eulerDeg) { localRot_ = (localRot_ * Quaternion::Euler(eulerDeg)).Normalized(); }
+    void Rotate(const Vector3& eulerDeg) { SetLocalRotation((localRot_ * Quaternion::Euler(eulerDeg)).Normalized()); }
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
 
@@ -54,15 +66,41 @@ public:
     int GetSiblingIndex() const;
     Transform* Find(std::string_view name) const;  // direct child by name, or a relative path
 
+    // Changes each time the world pose may have changed (this transform, an ancestor,
+    // the parent itself); equal stamps of one transform mean the same world pose.
+    uint64_t worldStamp() const {
+        Refresh();
+        return stamp_;
+    }
+
 private:
     friend class GameObject;
     friend class Engine;
+    // Marks the world pose of this subtree out of date. A marked transform's
+    // descendants are all marked, so the walk stops at the first one already marked.
+    void Invalidate() {
+        if (dirty_) return;
+        dirty_ = true;
+        for (Transform* c : children_) c->Invalidate();
+    }
+    void Refresh() const {
+        if (dirty_) Recompute();
+    }
+    void Recompute() const;
+
     GameObject* owner_ = nullptr;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPos_{};
     Quaternion localRot_{};
     Vector3 localScale_{1, 1, 1};
+    // The world pose as last worked out, valid while !dirty_: position, rotation,
+    // and the columns of rotation and scale together (local to world, less the position).
+    mutable Vector3 worldPos_{};
+    mutable Quaternion worldRot_{};
+    mutable Vector3 worldAxes_[3] = {Vector3::Right(), Vector3::Up(), Vector3::Forward()};
+    mutable uint64_t stamp_ = 0;
+    mutable bool dirty_ = true;
 };
 
 // Base of every game and engine component. Hooks are called in this order:

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "menus/BusSelection.h"
+#include "scenes/world_build.h"
 
 namespace scenes {
 
@@ -147,6 +148,7 @@ bool LoadContent(const std::filesystem::path& dir, Content& out, std::string& er
             for (const auto& p : loop) points.push_back({p.at(0).get<float>(), p.at(1).get<float>(), p.at(2).get<float>()});
             c.traffic.loops.push_back(std::move(points));
         }
+        if (!ReadWorld(j, c.world, error)) return false;
         current = "links.json";
         if (!ReadJson(dir / current, j, error)) return false;
         c.links = LinksData{j.at("storePage").get<std::string>(), j.at("supportMail").get<std::string>(),

@@ -8,6 +8,7 @@
 #include "platform/math.h"
 #include "scenes/looks.h"
 #include "scenes/ui_layout.h"
+#include "scenes/world_data.h"
 
 namespace scenes {
 
@@ -84,6 +85,7 @@ struct Content {
     std::vector<MusicData> gameplayMusic;
     std::vector<Pose> fuelStations;
     TrafficData traffic;
+    WorldData world;
     LinksData links;
     MenusData menus;
     // Where each scene's UI sits and what it says: content/ui/<scene>.json.

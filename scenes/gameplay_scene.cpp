@@ -21,6 +21,7 @@
 #include "platform/vehicle.h"
 #include "scenes/build.h"
 #include "scenes/scenes.h"
+#include "scenes/world_build.h"
 
 namespace scenes {
 
@@ -256,6 +257,7 @@ void BuildGameplayScene(const Content& c) {
     drivingCam->AddComponent<Camera>();
     drivingCam->AddComponent<FollowCamera>();
     gm->drivingCamera = drivingCam;
+    BuildWorld(c);
 
     // Sound.
     GameObject* music = Obj("BackgroundMusic");
