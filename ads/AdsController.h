@@ -15,6 +15,10 @@ public:
     bool DebugMode = false;
     bool TestMode = true;
 
+    // The first facade becomes Instance and survives scene loads; later copies
+    // (the launch scene loaded again) destroy their object.
+    void Awake() override;
+
     void ShowInterstitialAd_Loading_Admob();
     void ShowRewardedAd_Admob(std::function<void()> _reward, std::function<void()> _failed = {});
     void ShowBanner_TopAdaptive();

@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "app/scenario.h"
 #include "app/scene_list.h"
+#include "app/services_setup.h"
 #include "host/window_host.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -85,10 +86,12 @@ int RunTool(const app::Options& opt) {
         return 1;
     }
     const uint32_t seed = LaunchSeed(opt);
-    // Each engine the run starts (again after a scenario's restart) gets the seed.
-    auto registerScenes = [&content, seed] {
+    // Each engine the run starts (again after a scenario's restart) gets the seed
+    // and the command line's say over the services.
+    auto registerScenes = [&content, &opt, seed] {
         scenes::RegisterGameScenes(content);
         Seed(seed);
+        app::ApplyServiceOptions(opt, false);
     };
     if (opt.list)
         return app::ListScenes(opt.listScene, [&content] { scenes::RegisterGameScenes(content); }, std::cout, std::cerr);
@@ -129,6 +132,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Debug::SetEcho(!opt.quiet);
+    if (opt.analyticsTail) return app::PrintAnalyticsTail(opt.dataDir, std::cout, std::cerr);
     if (opt.list || opt.autoplay || !opt.script.empty()) return RunTool(opt);
 
     if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
@@ -160,6 +164,7 @@ int main(int argc, char** argv) {
     engine::Engine eng(std::move(config));
     scenes::RegisterGameScenes(content);
     Seed(LaunchSeed(opt));
+    app::ApplyServiceOptions(opt, true);
     int status = 0;
     if (window) {
         // The game itself, played by hand: the launch scene first, as on a phone.

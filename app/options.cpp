@@ -43,6 +43,11 @@ const char* UsageText() {
            "                     0 when every expectation holds, 1 at the first that fails\n"
            "  --list [SCENE]     print the object tree of the scene with build index SCENE\n"
            "                     (every scene when omitted), with components and button calls\n"
+           "  --remote-config PATH|URL\n"
+           "                     read the remote switches from this JSON file or http(s) address\n"
+           "                     (default: content/remote_config.json when playing, none in a scenario)\n"
+           "  --offline          play as if the phone had no network\n"
+           "  --analytics-tail   print the analytics events recorded in the data folder and exit\n"
            "  --autoplay         let the autopilot play the campaign and print how each level\n"
            "                     went: 0 when every level is completed\n"
            "  --levels A-B       the autopilot's levels, from 1 to 40 (default: all)\n"
@@ -122,6 +127,16 @@ Options ParseOptions(const std::vector<std::string>& args, std::string (*env)(co
                 return o;
             }
             o.script = v;
+        } else if (is(a, "--remote-config")) {
+            if (!value(i, "--remote-config", v)) {
+                o.error = "--remote-config needs a file or an http(s) address";
+                return o;
+            }
+            o.remoteConfig = v;
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--analytics-tail") {
+            o.analyticsTail = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (is(a, "--levels")) {

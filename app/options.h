@@ -20,6 +20,9 @@ struct Options {
     std::filesystem::path script;      // --script: run this scenario instead of the game
     bool list = false;                 // --list: print scene trees instead of running
     std::optional<int> listScene;      // one build index, or every registered scene
+    std::string remoteConfig;          // --remote-config: the remote switches' document, a path or an http(s) address
+    bool offline = false;              // --offline: the device reports no network
+    bool analyticsTail = false;        // --analytics-tail: print the recorded analytics events and exit
     bool autoplay = false;             // --autoplay: the autopilot plays the campaign
     int firstLevel = 1, lastLevel = 40;  // --levels A-B: the autopilot's levels, 1 to 40
     std::optional<uint32_t> seed;      // --seed N: the random numbers of the run

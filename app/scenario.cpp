@@ -221,6 +221,7 @@ namespace {
 constexpr void (*kCommandSets[])(ScenarioCommands&) = {
     AddCoreScenarioCommands,
     AddPlayerScenarioCommands,
+    AddServicesScenarioCommands,
     AddAutopilotScenarioCommands,
     AddWindowScenarioCommands,
 };

@@ -137,6 +137,7 @@ const ScenarioCommands& DefaultScenarioCommands();
 // The command sets (see the top of this file).
 void AddCoreScenarioCommands(ScenarioCommands& table);    // app/scenario.cpp
 void AddPlayerScenarioCommands(ScenarioCommands& table);  // app/scenario_player.cpp
+void AddServicesScenarioCommands(ScenarioCommands& table);  // app/scenario_services.cpp
 void AddAutopilotScenarioCommands(ScenarioCommands& table);  // app/autopilot.cpp
 void AddWindowScenarioCommands(ScenarioCommands& table);     // app/scenario_window.cpp
 

@@ -1,12 +1,12 @@
 // Main-thread cost of stored-settings reads and writes, per backend.
 // Figures only; the budget is < 50 ns a read and < 1 us a write.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/scratch_dir.h"
 #include "platform/prefs.h"
 
 namespace {
@@ -14,18 +14,7 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 
-// A fresh data directory per run, removed afterwards.
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string tmpl = (fs::temp_directory_path() / "prefs-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path = tmpl;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
+using bench::ScratchDir;
 
 std::unique_ptr<PrefsBackend> Open(bool sqlite, const ScratchDir& dir) {
     return sqlite ? OpenSqlitePrefsBackend(dir.path) : MakeMemoryPrefsBackend();
@@ -43,7 +32,7 @@ std::vector<std::string> Keys() {
 }
 
 void BM_GetInt(benchmark::State& state, bool sqlite) {
-    ScratchDir dir;
+    ScratchDir dir("prefs-bench");
     PrefsStore store(Open(sqlite, dir));
     const auto keys = Keys();
     for (int i = 0; i < kKeys; ++i) store.SetInt(keys[i], i);
@@ -57,7 +46,7 @@ void BM_GetInt(benchmark::State& state, bool sqlite) {
 // Each write changes the value, so each one is recorded; the EndFrame every
 // kWritesPerFrame writes is counted in, as the main thread pays for it.
 void BM_SetInt(benchmark::State& state, bool sqlite) {
-    ScratchDir dir;
+    ScratchDir dir("prefs-bench");
     PrefsStore store(Open(sqlite, dir));
     const auto keys = Keys();
     uint64_t frame = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "log.h"
+#include "task.h"
 
 namespace engine {
 
@@ -296,6 +297,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     if (current_) Fatal("only one engine may run at a time");
     current_ = this;
     Time::s_ = TimeState{};
+    Time::s_.engineRun = ++Time::runs_;
     Time::s_.fixedDelta = config_.fixedDeltaTime;
     prefs_ = std::make_unique<PrefsStore>(config_.prefs ? std::move(config_.prefs) : MakeMemoryPrefsBackend());
     PrefsStore::SetCurrent(prefs_.get());
@@ -819,7 +821,7 @@ void Engine::Tick(double realSeconds) {
     auto& t = Time::s_;
     if (!(realSeconds >= 0)) realSeconds = 0;
     ++t.frameCount;
-    t.frameScale = t.requestedScale;
+    t.frameScale = t.freezes > 0 ? 0.0f : t.requestedScale;
     t.realDelta = realSeconds;
     t.realTime += realSeconds;
     t.deltaTime = realSeconds * t.frameScale;
@@ -833,6 +835,8 @@ void Engine::Tick(double realSeconds) {
         for (size_t i = 0; i < n; ++i)
             if (Component* c = updaters_[i]; c && c->started_) c->Update();
     }
+    // Answers of the simulated services and their continuations (platform/task.h).
+    if (auto* q = Service<MainThreadQueue>()) q->Deliver();
     ResumeSequences();
     {
         const size_t n = lateUpdaters_.size();

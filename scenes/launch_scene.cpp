@@ -2,6 +2,7 @@
 #include "menus/dontDestryOnLoad.h"
 #include "scenes/build.h"
 #include "scenes/scenes.h"
+#include "scenes/services_scene.h"
 
 namespace scenes {
 
@@ -11,6 +12,7 @@ void BuildLaunchScene(const Content& content) {
     const UiBuilder ui(content.ui.launch);
     // The flags object first, so it is in place before anything of the run reads it.
     Obj("Flags")->AddComponent<dontDestryOnLoad>();
+    BuildServiceObjects(content);
 
     GameObject* splash = ui.Screen("Splash");
     ui.Picture("Logo", splash, "logo");

@@ -13,6 +13,7 @@
 #include "platform/vehicle.h"
 #include "scenes/build.h"
 #include "scenes/content.h"
+#include "world/SceneryLayers.h"
 
 namespace scenes {
 
@@ -104,11 +105,11 @@ void DressBus(GameObject* bus, const BusLook& look) {
 }
 
 void DressCar(GameObject* car, Color color) {
-    car->SetLayer(kTrafficLayer);
+    car->SetLayer(SceneryLayer::Trees);
     GameObject* look = Obj("Look", car);
-    look->SetLayer(kTrafficLayer);
+    look->SetLayer(SceneryLayer::Trees);
     Look(look, Shape::Box, {1.8f, 0.75f, 4.2f}, {0, 0.72f, 0}, color);
-    Part("Cabin", look, {0, 1.38f, -0.25f}, Shape::Box, {1.6f, 0.6f, 2.2f}, Shade(color, 0.55f))->SetLayer(kTrafficLayer);
+    Part("Cabin", look, {0, 1.38f, -0.25f}, Shape::Box, {1.6f, 0.6f, 2.2f}, Shade(color, 0.55f))->SetLayer(SceneryLayer::Trees);
     for (int side = -1; side <= 1; side += 2)
         for (int end = -1; end <= 1; end += 2) {
             const std::string name = std::string(end > 0 ? "Front" : "Rear") + (side < 0 ? "Left" : "Right");
@@ -140,6 +141,32 @@ void DressFuelStation(GameObject* station) {
              {0.8f, 0.8f, 0.82f, 1});
     }
     Part("Pump", look, {4.2f, 0.9f, 0}, Shape::Box, {0.7f, 1.8f, 1.1f}, {0.85f, 0.15f, 0.12f, 1});
+}
+
+// The world's rows of trees (a trunk, and a crown made of the leaves the wind
+// sways) and its pedestrians, on the layers the cameras draw only so far.
+void DressWorld(const LooksData& l, std::vector<Ref<ShapeRenderer>>& crowns) {
+    if (GameObject* rows = GameObject::FindByPath("Trees"))
+        for (int r = 0; r < rows->transform().childCount(); ++r) {
+            Transform& row = *rows->transform().GetChild(r);
+            for (int t = 0; t < row.childCount(); ++t) {
+                GameObject* tree = row.GetChild(t)->gameObject();
+                Look(tree, Shape::Cylinder, {0.45f, 4.2f, 0.45f}, {0, 2.1f, 0}, kTrunk);
+                for (int k = 0; k < tree->transform().childCount(); ++k)
+                    crowns.push_back(Look(tree->transform().GetChild(k)->gameObject(), Shape::Box, {2.2f, 1.6f, 2.2f},
+                                          {-0.6f, 0, 0}, {0.2f, 0.48f, 0.22f, 1}));
+            }
+        }
+    if (GameObject* people = GameObject::FindByPath("Pedestrians")) {
+        size_t n = 0;
+        for (int i = 0; i < people->transform().childCount(); ++i) {
+            GameObject* walker = people->transform().GetChild(i)->gameObject();
+            if (walker->name().ends_with("Target")) continue;
+            const Color shirt = l.avatarColors.empty() ? Color{0.3f, 0.5f, 0.85f, 1}
+                                                       : l.avatarColors[n++ % l.avatarColors.size()];
+            Look(walker, Shape::Figure, {0.55f, 1.75f, 0.35f}, {0, 0.88f, 0}, shirt);
+        }
+    }
 }
 
 void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRenderer>>& trees,
@@ -176,7 +203,7 @@ void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRende
     for (float x = l.roadMin.x; x + spacing <= l.roadMax.x + 0.01f; x += spacing)
         for (float z = l.roadMin.y; z + spacing <= l.roadMax.y + 0.01f; z += spacing) {
             GameObject* block = Obj("Block" + std::to_string(++b), blocks);
-            block->SetLayer(kSceneryLayer);
+            block->SetLayer(SceneryLayer::Trees);
             block->transform().SetLocalPosition({x + spacing / 2, 0, z + spacing / 2});
             Look(block, Shape::Box, {inner, 0.15f, inner}, {0, 0.075f, 0}, kPavement);
             Lcg rng{static_cast<uint32_t>(b * 7919 + 17)};
@@ -192,7 +219,7 @@ void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRende
                                         ? kPavement
                                         : l.buildingColors[static_cast<size_t>(rng.Next() * 1000) % l.buildingColors.size()];
                     GameObject* house = Obj("Building" + std::to_string(side * per + k + 1), block);
-                    house->SetLayer(kSceneryLayer);
+                    house->SetLayer(SceneryLayer::Trees);
                     house->transform().SetLocalPosition(at);
                     house->transform().SetLocalRotation(turn);
                     Look(house, Shape::Box, {w, h, d}, {0, h / 2 + 0.15f, 0}, c);
@@ -205,7 +232,7 @@ void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRende
                 const float tx = (corner % 2 ? 1 : -1) * (inner / 2 - 2.5f);
                 const float tz = (corner / 2 ? 1 : -1) * (inner / 2 - 2.5f);
                 GameObject* tree = Obj("Tree" + std::to_string(corner + 1), block);
-                tree->SetLayer(kSceneryLayer);
+                tree->SetLayer(SceneryLayer::Trees);
                 tree->transform().SetLocalPosition({tx, 0.15f, tz});
                 Look(tree, Shape::Cylinder, {0.4f, 2.4f, 0.4f}, {0, 1.2f, 0}, kTrunk);
                 trees.push_back(Look(tree, Shape::Box, {2.6f, 3.2f, 2.6f}, {0, 3.6f, 0}, {0.2f, 0.48f, 0.22f, 1}));
@@ -386,6 +413,7 @@ void DressGameplayScene(const Content& c) {
     BindKeys(gm);
     auto* dress = world->AddComponent<WeatherDress>();
     DressCity(l, world, dress->trees, dress->ground);
+    DressWorld(l, dress->trees);
     dress->looks = l.weathers;
     for (size_t i = 0; i < gm->skyBoxes.size(); ++i)
         if (gm->skyBoxes[i] && i < l.weathers.size()) gm->skyBoxes[i]->color = l.weathers[i].sky;
@@ -399,16 +427,9 @@ void DressGameplayScene(const Content& c) {
             follow->height = 6;
             follow->pitch = 12;
         }
-        if (auto* camera = cam->GetComponent<Camera>()) {
-            camera->farClipPlane = 600;
-            camera->layerCullDistances[kSceneryLayer] = 420;
-            camera->layerCullDistances[kTrafficLayer] = 300;
-        }
+        // Per-layer distances come from the camera's differentCameraFar.
+        if (auto* camera = cam->GetComponent<Camera>()) camera->farClipPlane = 600;
     }
-    for (auto* list : {&gm->carAnimationCamera, &gm->SecondTriggerAnimCamera, &gm->levelCompleteCameras})
-        for (auto& cam : *list)
-            if (GameObject* g = cam.get())
-                if (auto* camera = g->GetComponent<Camera>()) camera->layerCullDistances[kSceneryLayer] = 420;
 }
 
 void DressMenuScene(const Content& c) {

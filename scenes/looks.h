@@ -34,10 +34,6 @@ struct LooksData {
     std::vector<WeatherLook> weathers;  // by weather index
 };
 
-// Layers that draw only so far from the camera.
-constexpr int kSceneryLayer = 8;
-constexpr int kTrafficLayer = 9;
-
 // Reads looks.json; on failure false with a message naming the file.
 bool LoadLooks(const std::filesystem::path& dir, LooksData& out, std::string& error);
 

@@ -97,6 +97,16 @@ TEST(Options, QuietMemoryStoreAndContentDir) {
     EXPECT_FALSE(app::ParseOptions({"--content-dir"}, &FakeEnv).error.empty());
 }
 
+TEST(Options, ServicesOptions) {
+    g_env = {{"HOME", "/h"}};
+    app::Options o = app::ParseOptions({"--remote-config=https://example.com/switches.json", "--offline"}, &FakeEnv);
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.remoteConfig, "https://example.com/switches.json");
+    EXPECT_TRUE(o.offline);
+    EXPECT_TRUE(app::ParseOptions({"--analytics-tail"}, &FakeEnv).analyticsTail);
+    EXPECT_FALSE(app::ParseOptions({"--remote-config"}, &FakeEnv).error.empty());
+}
+
 TEST(Options, NoDataFolderNeededWhenProgressIsNotSaved) {
     g_env = {};
     EXPECT_EQ(app::ParseOptions({"--memory-store", "--script", "a.scenario"}, &FakeEnv).error, "");
@@ -107,7 +117,8 @@ TEST(Options, NoDataFolderNeededWhenProgressIsNotSaved) {
 TEST(Options, HelpNamesEveryOption) {
     const std::string usage = app::UsageText();
     for (const char* name : {"--help", "--headless", "--quiet", "--data-dir", "--memory-store", "--content-dir",
-                             "--script", "--list", "--autoplay", "--levels", "--seed", "--window", "--screenshot-dir"})
+                             "--script", "--list", "--autoplay", "--levels", "--seed", "--window", "--screenshot-dir",
+                             "--remote-config", "--offline", "--analytics-tail"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/present.h"
 #include "platform/vehicle.h"
 #include "scenes/looks.h"
+#include "world/SceneryLayers.h"
 #include "tests/support/game_level.h"
 
 using namespace engine;
@@ -45,7 +46,7 @@ TEST(Looks, TheLevelShowsRoadsBuildingsAndItsPickUpStop) {
     int roads = 0, scenery = 0;
     for (const Drawable& d : v.drawables) {
         roads += d.onMinimap;
-        scenery += d.layer == scenes::kSceneryLayer;
+        scenery += d.layer == SceneryLayer::Trees;
     }
     EXPECT_GT(roads, 10);
     EXPECT_GT(scenery, 500);
