@@ -135,10 +135,24 @@ const stbtt_packedchar* Find(const std::vector<stbtt_packedchar>& latin, const s
 }  // namespace
 
 float Font::Measure(std::string_view text, int px) {
-    Size* s = Bake(px);
-    if (!s) return 0;
+    // From the font's metrics, without baking: fitting a text tries several sizes,
+    // and baking each would fill the atlas (at a phone's pixel ratio within a frame,
+    // and a reset then spoils the glyphs already laid out).
+    if (!packer_) return 0;
+    px = std::clamp(px, 6, 160);
+    const float scale = stbtt_ScaleForPixelHeight(&packer_->info, static_cast<float>(px));
+    auto known = [](uint32_t cp) {
+        if (cp >= static_cast<uint32_t>(kFirst) && cp <= static_cast<uint32_t>(kLast)) return true;
+        return std::find(std::begin(kSymbols), std::end(kSymbols), static_cast<int>(cp)) != std::end(kSymbols);
+    };
     float w = 0;
-    for (size_t i = 0; i < text.size();) w += Find(s->latin, s->symbols, NextCodepoint(text, i))->xadvance;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = NextCodepoint(text, i);
+        if (!known(cp)) cp = '?';
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&packer_->info, static_cast<int>(cp), &advance, &bearing);
+        w += static_cast<float>(advance) * scale;
+    }
     return w;
 }
 

@@ -777,7 +777,10 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
         glBindVertexArray(skyVao);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
+        // The screen-filling triangle winds the other way from the world's outsides.
+        glDisable(GL_CULL_FACE);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
         ++calls;

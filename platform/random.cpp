@@ -15,19 +15,25 @@ std::mt19937& Gen() {
     RandomState* s = PerEngineIfRunning<RandomState>();
     return (s ? *s : fallback).gen;
 }
+
+// The draws are made here rather than by the standard distributions, whose
+// algorithms differ between C++ libraries: the same seed gives the same game with
+// libstdc++ on the desktop and libc++ in the browser.
+float Unit() { return static_cast<float>(Gen()() >> 8) * (1.0f / 16777216.0f); }  // [0, 1), 24 bits
 }  // namespace
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
-    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(Gen());
+    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
+    return static_cast<int>(minInclusive + static_cast<int64_t>((static_cast<uint64_t>(Gen()()) * span) >> 32));
 }
 
 float Random::Range(float minInclusive, float maxInclusive) {
     if (maxInclusive <= minInclusive) return minInclusive;
-    return std::uniform_real_distribution<float>(minInclusive, maxInclusive)(Gen());
+    return minInclusive + (maxInclusive - minInclusive) * Unit();
 }
 
-float Random::value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(Gen()); }
+float Random::value() { return Unit(); }
 
 void Random::InitState(uint32_t seed) { Gen().seed(seed); }
 

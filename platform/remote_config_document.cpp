@@ -1,7 +1,9 @@
 // Reading and parsing the remote configuration document: a file, or an http(s)
 // address through libcurl. Runs on the client's worker thread; nothing here
 // touches engine state.
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -18,6 +20,7 @@ namespace engine {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 struct Download {
     std::string body;
     bool tooBig = false;
@@ -95,6 +98,14 @@ FetchedDocument ReadUrl(const std::string& url, double timeoutSeconds, const std
     }
     return out;
 }
+#else
+// A page has no libcurl (and no threads to wait on one): addresses fail to fetch.
+FetchedDocument ReadUrl(const std::string& url, double, const std::atomic<bool>*) {
+    FetchedDocument out;
+    out.error = url + ": fetching addresses is not available in the browser";
+    return out;
+}
+#endif
 
 FetchedDocument ReadFile(const std::string& path) {
     FetchedDocument out;

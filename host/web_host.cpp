@@ -1,0 +1,260 @@
+// The page's host: see web_host.h. Compiled only by emscripten.
+#ifdef __EMSCRIPTEN__
+#include "host/web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#define GLFW_INCLUDE_ES3
+#include <GLFW/glfw3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "host/opener.h"
+#include "platform/log.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr int kMouse = engine::Presenter::kPointers - 1;
+
+// The page's key names as the presenter's bindings call them.
+const char* BindingOf(const char* key) {
+    static constexpr const char* kKeys[][2] = {
+        {"ArrowUp", "Up"}, {"ArrowDown", "Down"}, {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
+        {"w", "W"},        {"W", "W"},            {"a", "A"},            {"A", "A"},
+        {"s", "S"},        {"S", "S"},            {"d", "D"},            {"D", "D"},
+        {"h", "H"},        {"H", "H"},            {"l", "L"},            {"L", "L"},
+        {" ", "Space"},    {"Escape", "Escape"},  {"Enter", "Enter"}};
+    for (const auto& k : kKeys)
+        if (std::strcmp(key, k[0]) == 0) return k[1];
+    return nullptr;
+}
+
+EM_JS(void, JsOpenTab, (const char* url), {
+    // noopener: the new page gets no handle back to the game's.
+    window.open(UTF8ToString(url), "_blank", "noopener");
+});
+
+EM_JS(void, JsEditText, (int on), {
+    if (Module.busgameEditText) Module.busgameEditText(!!on);
+});
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+    auto* h = static_cast<WebHost*>(self);
+    if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+        h->TouchCancel();
+        return EM_TRUE;
+    }
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) h->TouchDown(t.identifier, t.targetX, t.targetY);
+        else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) h->TouchMove(t.identifier, t.targetX, t.targetY);
+        else h->TouchUp(t.identifier, t.targetX, t.targetY);
+    }
+    // Handled: no scrolling, no zoom, and no mouse events made up from the touch.
+    return EM_TRUE;
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
+    auto* h = static_cast<WebHost*>(self);
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) h->TouchDown(-2, e->targetX, e->targetY);
+    else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) h->TouchMove(-2, e->targetX, e->targetY);
+    else h->TouchUp(-2, e->targetX, e->targetY);
+    // A press keeps the focus where the game put it (the hidden input for typing),
+    // rather than the canvas taking it.
+    return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
+    auto* h = static_cast<WebHost*>(self);
+    if (e->repeat) return EM_FALSE;
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN) h->KeyDown(e->key);
+    else h->KeyUp(e->key);
+    return BindingOf(e->key) ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* self) {
+    static_cast<WebHost*>(self)->TouchCancel();
+    return EM_FALSE;
+}
+
+}  // namespace
+
+std::unique_ptr<WebHost> WebHost::Open(std::string& why) {
+    if (!glfwInit()) {
+        why = "the page could not start GLFW";
+        return nullptr;
+    }
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    // An opaque canvas: the page behind never shows through pixels the frame
+    // leaves with a partial alpha.
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);
+    std::unique_ptr<WebHost> h(new WebHost());
+    h->FitCanvas();
+    GLFWwindow* w = glfwCreateWindow(h->width_, h->height_, "City Bus Driver", nullptr, nullptr);
+    if (!w) {
+        why = "this browser has no WebGL 2";
+        return nullptr;
+    }
+    glfwMakeContextCurrent(w);
+    h->window_ = w;
+    h->FitCanvas();
+    if (!h->renderer_.Init(why)) return nullptr;
+    std::string silent;
+    if (!h->sound_.Open(silent)) std::fprintf(stderr, "busgame: %s; playing silent\n", silent.c_str());
+    h->fingers_.fill(-1);
+
+    void* self = h.get();
+    emscripten_set_touchstart_callback(kCanvas, self, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(kCanvas, self, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(kCanvas, self, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(kCanvas, self, EM_TRUE, OnTouch);
+    emscripten_set_mousedown_callback(kCanvas, self, EM_TRUE, OnMouse);
+    emscripten_set_mousemove_callback(kCanvas, self, EM_TRUE, OnMouse);
+    // Let go anywhere, even off the canvas: a held pedal must not stay down.
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnKey);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnBlur);
+    return h;
+}
+
+WebHost::~WebHost() {
+    sound_.Close();
+    if (window_) glfwDestroyWindow(static_cast<GLFWwindow*>(window_));
+    glfwTerminate();
+}
+
+void WebHost::FitCanvas() {
+    double cw = 0, ch = 0;
+    emscripten_get_element_css_size(kCanvas, &cw, &ch);
+    ratio_ = emscripten_get_device_pixel_ratio();
+    if (ratio_ <= 0) ratio_ = 1;
+    cssWidth_ = cw > 0 ? cw : 1;
+    cssHeight_ = ch > 0 ? ch : 1;
+    const int w = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio_)));
+    const int hgt = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio_)));
+    if (w == width_ && hgt == height_) return;
+    width_ = w;
+    height_ = hgt;
+    emscripten_set_canvas_element_size(kCanvas, width_, height_);
+}
+
+engine::Vector2 WebHost::ToScreen(double x, double y) const {
+    // CSS pixels, y down, to canvas pixels, y up, as the UI's rects are.
+    const double sx = width_ / cssWidth_, sy = height_ / cssHeight_;
+    return {static_cast<float>(x * sx), static_cast<float>(height_ - y * sy)};
+}
+
+int WebHost::SlotOf(long id, bool make) {
+    if (id == -2) return kMouse;
+    for (int i = 0; i < kMouse; ++i)
+        if (fingers_[static_cast<size_t>(i)] == id) return i;
+    if (!make) return -1;
+    for (int i = 0; i < kMouse; ++i)
+        if (fingers_[static_cast<size_t>(i)] == -1) {
+            fingers_[static_cast<size_t>(i)] = id;
+            return i;
+        }
+    return -1;  // more fingers than slots: the extra ones do nothing
+}
+
+void WebHost::TouchDown(long id, double x, double y) {
+    const int slot = SlotOf(id, true);
+    if (slot < 0) return;
+    const engine::Hit hit = presenter_.PointerDown(slot, ToScreen(x, y));
+    pedals_[static_cast<size_t>(slot)] = hit.kind == engine::HitKind::Pedal ? hit.target : engine::ObjectId{};
+    AfterInput();
+}
+
+void WebHost::TouchMove(long id, double x, double y) {
+    const int slot = SlotOf(id, false);
+    if (slot < 0) return;
+    const engine::Vector2 p = ToScreen(x, y);
+    engine::ObjectId& pedal = pedals_[static_cast<size_t>(slot)];
+    if (pedal) {
+        // A thumb that slides off the pedal lets it go, as it would a real one.
+        if (presenter_.HitTest(p).target != pedal) {
+            presenter_.PointerUp(slot, p);
+            pedal = {};
+        }
+        return;
+    }
+    presenter_.PointerMove(slot, p);
+}
+
+void WebHost::TouchUp(long id, double x, double y) {
+    const int slot = SlotOf(id, false);
+    if (slot < 0) return;
+    presenter_.PointerUp(slot, ToScreen(x, y));
+    pedals_[static_cast<size_t>(slot)] = {};
+    if (slot != kMouse) fingers_[static_cast<size_t>(slot)] = -1;
+    AfterInput();
+}
+
+void WebHost::TouchCancel() {
+    presenter_.ReleaseAll();
+    fingers_.fill(-1);
+    pedals_.fill({});
+}
+
+void WebHost::KeyDown(const char* key) {
+    if (presenter_.editing()) return;  // the hidden input takes typing
+    if (const char* b = BindingOf(key)) presenter_.KeyDown(b);
+    AfterInput();
+}
+
+void WebHost::KeyUp(const char* key) {
+    if (const char* b = BindingOf(key)) presenter_.KeyUp(b);
+}
+
+void WebHost::TypeText(const std::string& utf8) { presenter_.TypeText(utf8); }
+void WebHost::Backspace() { presenter_.Backspace(); }
+void WebHost::EndEdit() {
+    if (presenter_.editing()) presenter_.EndEdit();
+    AfterInput();
+}
+
+// Inside the input event: the page lets a new tab or the keyboard open only then.
+void WebHost::AfterInput() {
+    CarryOutRequests();
+    const bool editing = presenter_.editing();
+    if (editing != wasEditing_) JsEditText(editing ? 1 : 0);
+    wasEditing_ = editing;
+}
+
+void WebHost::CarryOutRequests() {
+    if (!engine::Engine::Current()) return;
+    engine::HostRequests& r = engine::HostRequests::Get();
+    r.openURL.Drain(urls_);
+    for (const std::string& url : urls_) {
+        if (MayOpen(url))
+            JsOpenTab(url.c_str());
+        else
+            engine::Debug::LogWarning("Not opening the address: only http, https and mailto addresses are opened");
+    }
+    r.intents.Drain(intents_);  // a browser has no share sheet
+}
+
+void WebHost::Frame(engine::Engine& eng, double dt) {
+    FitCanvas();
+    eng.Tick(dt);
+    seconds_ += dt;
+    const engine::FrameView& v = presenter_.Build(screen());
+    renderer_.Draw(v, width_, height_, seconds_, dt);
+    AfterInput();
+    engine::HostRequests::Get().oneShots.Drain(shots_);
+    sound_.Update(v, shots_);
+}
+
+}  // namespace host
+#endif

@@ -1,0 +1,109 @@
+// The game in a browser. main() mounts the saved-progress folder and returns; once
+// IndexedDB has filled it the engine and the page's host start, and the browser's
+// frame callback runs one Engine::Tick per animation frame with the real time
+// since the last one.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "host/web_host.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "scenes/content.h"
+#include "scenes/scenes.h"
+#include "web/web_game.h"
+#include "web/web_store.h"
+
+namespace {
+
+// A frame longer than this (a stall, a tab brought back) counts as this long, so the
+// game does not leap ahead.
+constexpr double kMaxFrameSeconds = 0.1;
+
+struct WebGame {
+    scenes::Content content;
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<host::WebHost> host;
+    double lastMs = 0;
+    uint64_t frames = 0;
+};
+WebGame* g_game = nullptr;
+
+EM_JS(void, JsFirstFrame, (), {
+    if (Module.busgameFirstFrame) Module.busgameFirstFrame();
+});
+
+void Frame() {
+    WebGame& g = *g_game;
+    const double now = emscripten_get_now();
+    const double dt = std::clamp((now - g.lastMs) / 1000.0, 0.0, kMaxFrameSeconds);
+    g.lastMs = now;
+    g.host->Frame(*g.engine, dt);
+    web::AfterFrame(g.engine->Prefs());
+    if (++g.frames == 1) JsFirstFrame();
+}
+
+// The tab hidden or shown is the app going to the background and coming back.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    const bool hidden = e->hidden != 0;
+    if (hidden && g_game) g_game->host->TouchCancel();
+    engine::Application::SetFocus(!hidden);
+    engine::Application::SetPaused(hidden);
+    if (hidden) web::SaveNow();
+    return EM_FALSE;
+}
+
+void Start() {
+    auto g = std::make_unique<WebGame>();
+    std::string error;
+    if (!scenes::LoadContent("/content", g->content, error)) {
+        std::fprintf(stderr, "busgame: %s\n", error.c_str());
+        return;
+    }
+    g->host = host::WebHost::Open(error);
+    if (!g->host) {
+        std::fprintf(stderr, "busgame: %s\n", error.c_str());
+        EM_ASM({ if (Module.busgameFailed) Module.busgameFailed(UTF8ToString($0)); }, error.c_str());
+        return;
+    }
+    engine::EngineConfig config;
+    config.prefs = web::OpenStore();
+    g->engine = std::make_unique<engine::Engine>(std::move(config));
+    engine::Application::SetPlatform(engine::RuntimePlatform::WebGLPlayer);
+    scenes::RegisterGameScenes(g->content);
+    engine::SceneManager::LoadScene(scenes::kLaunchScene);
+    g_game = g.release();
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    g_game->lastMs = emscripten_get_now();
+    emscripten_set_main_loop(Frame, 0, EM_FALSE);
+}
+
+}  // namespace
+
+host::WebHost* web::RunningHost() { return g_game ? g_game->host.get() : nullptr; }
+engine::Engine* web::RunningEngine() { return g_game ? g_game->engine.get() : nullptr; }
+
+// From the page's hidden text input, which a phone shows its keyboard for.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void busgame_web_type(const char* utf8) {
+    if (g_game && utf8) g_game->host->TypeText(utf8);
+}
+EMSCRIPTEN_KEEPALIVE void busgame_web_backspace() {
+    if (g_game) g_game->host->Backspace();
+}
+EMSCRIPTEN_KEEPALIVE void busgame_web_end_edit() {
+    if (g_game) g_game->host->EndEdit();
+}
+}
+
+int main() {
+    engine::Debug::SetEcho(true);
+    web::LoadDataDir(Start);
+    return 0;
+}
