@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ad_network.h"
 #include "engine.h"
 #include "per_engine.h"
 #include "log.h"
@@ -208,6 +209,59 @@ void FindUiRoots(GameObject* g, std::vector<std::pair<int, GameObject*>>& out) {
     for (int i = 0; i < t.childCount(); ++i) FindUiRoots(t.GetChild(i)->gameObject(), out);
 }
 
+// The ad network's layers over the game's UI, bottom to top: banners, the
+// full-screen ad, the consent form. The network lays them out for this screen.
+// Texts point into the network's presentation, which lives as long as the engine.
+bool AppendAdLayers(FrameView& v) {
+    ads::AdNetworkConfig& config = ads::AdNetwork::Config();
+    config.screenWidth = v.screen.x;
+    config.screenHeight = v.screen.y;
+    const ads::AdPresentation& p = ads::AdNetwork::Presentation();
+    auto quad = [&](UiKind kind, const Rect& r, Color c) -> UiQuad& {
+        UiQuad& q = v.ui.emplace_back();
+        q.kind = kind;
+        q.rect = r;
+        q.color = c;
+        return q;
+    };
+    auto text = [&](const Rect& r, std::string_view words, Color c, int size) {
+        UiQuad& q = quad(UiKind::Text, r, c);
+        q.text = words;
+        q.fontSize = size;
+    };
+    const Color ink{0.1f, 0.1f, 0.12f, 1}, white{1, 1, 1, 1};
+    for (int i = 0; i < p.bannerCount; ++i) {
+        const auto& b = p.banners[static_cast<size_t>(i)];
+        if (!b.visible) continue;
+        quad(UiKind::Image, b.rect, Color{0.93f, 0.93f, 0.9f, 1});
+        text(b.rect, b.label, ink, 20);
+    }
+    const Rect full{0, 0, v.screen.x, v.screen.y};
+    if (const auto& f = p.fullScreen; f.up) {
+        quad(UiKind::Image, full, Color{0.04f, 0.04f, 0.06f, 0.96f});
+        text({full.width * 0.1f, full.height * 0.45f, full.width * 0.8f, full.height * 0.15f}, f.title, white, 48);
+        if (f.reward[0])
+            text({full.width * 0.1f, full.height * 0.3f, full.width * 0.8f, full.height * 0.1f}, f.reward, white, 32);
+        if (f.closable) {
+            quad(UiKind::Button, f.closeRect, Color{0.85f, 0.85f, 0.85f, 1});
+            text(f.closeRect, "\xC3\x97", ink, 40);  // a multiplication sign: the usual close mark
+        }
+    }
+    if (const auto& c = p.consent; c.up) {
+        // The form dims what lies under it, then its card.
+        quad(UiKind::Image, full, Color{0, 0, 0, 0.5f});
+        quad(UiKind::Image, c.card, Color{0.97f, 0.97f, 0.95f, 1});
+        const Rect& k = c.card;
+        text({k.x + k.width * 0.05f, k.y + k.height * 0.72f, k.width * 0.9f, k.height * 0.2f}, c.title, ink, 40);
+        text({k.x + k.width * 0.05f, k.y + k.height * 0.4f, k.width * 0.9f, k.height * 0.3f}, c.message, ink, 28);
+        quad(UiKind::Button, c.acceptRect, Color{0.1f, 0.45f, 0.9f, 1});
+        text(c.acceptRect, c.accept, white, 28);
+        quad(UiKind::Button, c.rejectRect, Color{0.55f, 0.57f, 0.6f, 1});
+        text(c.rejectRect, c.reject, white, 28);
+    }
+    return p.fullScreen.up || p.consent.up;
+}
+
 }  // namespace
 
 // ---- Presenter --------------------------------------------------------------
@@ -217,6 +271,8 @@ const FrameView& Presenter::Build(Vector2 screen) {
     v.screen = screen;
     v.uiScale = std::min(screen.x / kReferenceResolution.x, screen.y / kReferenceResolution.y);
     v.ui.clear();
+    v.adQuadsFrom = 0;
+    adModal_ = false;
     v.drawables.clear();
     v.lights.clear();
     v.emitters.clear();
@@ -241,6 +297,8 @@ const FrameView& Presenter::Build(Vector2 screen) {
         for (size_t j = i; j > 0 && uiRoots_[j - 1].first > uiRoots_[j].first; --j) std::swap(uiRoots_[j - 1], uiRoots_[j]);
     const Rect full{0, 0, screen.x, screen.y};
     for (auto& entry : uiRoots_) b.Ui(entry.second, full, {});
+    v.adQuadsFrom = v.ui.size();
+    adModal_ = AppendAdLayers(v);
 
     if (Camera* cam = Camera::Active()) {
         CameraView& c = v.camera;
@@ -280,7 +338,17 @@ const FrameView& Presenter::Build(Vector2 screen) {
 
 Hit Presenter::HitTest(Vector2 point) const {
     const auto& ui = view_.ui;
-    for (size_t i = ui.size(); i-- > 0;) {
+    // The ad layers first: a full-screen ad or the consent form takes every tap,
+    // a banner the taps on it.
+    const size_t adFrom = std::min(view_.adQuadsFrom, ui.size());
+    for (size_t i = ui.size(); i-- > adFrom;) {
+        if (!adModal_ && !Inside(ui[i].rect, point)) continue;
+        Hit h;
+        h.kind = HitKind::Ad;
+        h.quad = static_cast<int>(i);
+        return h;
+    }
+    for (size_t i = adFrom; i-- > 0;) {
         const UiQuad& q = ui[i];
         if (!Inside(q.rect, point)) continue;
         // Words and see-through pictures with nothing to press let the pointer through.
@@ -350,6 +418,7 @@ Hit Presenter::PointerDown(int pointer, Vector2 point) {
             Drag(h, point);
             break;
         case HitKind::InputField: focused_ = hit.target; break;
+        case HitKind::Ad: h = {hit.kind, {}, {}}; break;
         default: break;
     }
     return hit;
@@ -378,6 +447,10 @@ Hit Presenter::PointerUp(int pointer, Vector2 point) {
             break;
         case HitKind::Wheel:
             if (auto* w = dynamic_cast<SteeringWheelControl*>(o)) w->SetInput(0);
+            break;
+        case HitKind::Ad:
+            // Pressed and let go on the ad layers: the network's tap.
+            if (hit.kind == HitKind::Ad) ads::AdNetwork::Tap(point.x, point.y);
             break;
         default: break;
     }
@@ -409,6 +482,8 @@ void Presenter::ReleaseAll() {
 
 bool Presenter::KeyDown(std::string_view key) {
     if (key.empty() || key.size() >= sizeof(HeldKey::name)) return false;
+    // The full-screen ad and the consent form cover the game's controls.
+    if (adModal_) return false;
     const auto& keys = view_.keys;
     for (size_t i = keys.size(); i-- > 0;) {
         const KeyView& k = keys[i];

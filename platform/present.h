@@ -140,7 +140,8 @@ struct MinimapFrame {
     float range = 120;  // metres from the centre to the rect's edge
 };
 
-enum class HitKind : uint8_t { None, Blocked, Button, Pedal, Slider, InputField, Wheel };
+// Ad: a layer of the ad network's (a banner, the full-screen ad, the consent form).
+enum class HitKind : uint8_t { None, Blocked, Button, Pedal, Slider, InputField, Wheel, Ad };
 
 // A key the shown screen answers to, and the control it works.
 struct KeyView {
@@ -155,6 +156,9 @@ struct FrameView {
     Vector2 screen;  // pixels
     float uiScale = 1;  // screen size against the reference resolution, aspect kept
     std::vector<UiQuad> ui;  // back to front
+    // ui from here on is the ad network's: banners, the full-screen ad, the consent
+    // form, over everything the game draws.
+    size_t adQuadsFrom = 0;
     std::vector<Drawable> drawables;
     std::vector<LightView> lights;
     std::vector<EmitterView> emitters;
@@ -237,6 +241,7 @@ private:
     };
     std::array<HeldKey, 8> keysHeld_{};
     ObjectId focused_;
+    bool adModal_ = false;  // the full-screen ad or the consent form is up
     FrameView view_;
     std::vector<std::pair<int, GameObject*>> uiRoots_;  // reused: (sort order, root)
 };

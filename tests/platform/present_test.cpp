@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ad_network.h"
 #include "platform/device.h"
 #include "platform/present.h"
 #include "platform/render.h"
@@ -369,4 +370,105 @@ TEST(KeyBindings, AKeyWorksTheTopmostShownControlBoundToIt) {
     gas->SetActive(false);
     p.Build({1000, 500});
     EXPECT_FALSE(p.KeyDown("Up")) << "a hidden control answers no key";
+}
+
+// ---- The ad network's layers ------------------------------------------------
+
+namespace {
+
+namespace sdk = engine::ads;
+
+// A game screen of one button across the whole screen, with the ad network's
+// layers brought up over it: a banner at the bottom, an interstitial the player
+// has to close, and (when asked) the privacy form waiting for an answer.
+struct AdFixture {
+    Harness h;
+    Presenter presenter;
+    Counted game;
+    std::shared_ptr<sdk::FullScreenAd> ad;
+    std::shared_ptr<sdk::BannerView> banner;
+
+    explicit AdFixture(bool form) {
+        sdk::AdNetworkConfig& net = sdk::AdNetwork::Config();
+        net.policy = sdk::ShowPolicy::Hold;
+        net.answer = sdk::ConsentAnswer::Hold;
+        CountedButton("Play", CanvasRoot("Game", 0), {0, 0}, {1, 1}, game);
+        sdk::AdNetwork::Initialize([](const sdk::InitializationStatus*) {});
+        banner = sdk::AdNetwork::CreateBanner(sdk::TestUnitId(sdk::AdFormat::Banner), sdk::AdSize::Banner(),
+                                              sdk::AdPosition::Bottom);
+        banner->LoadAd({});
+        sdk::AdNetwork::Load(sdk::AdFormat::Interstitial, sdk::TestUnitId(sdk::AdFormat::Interstitial), {},
+                             [this](std::shared_ptr<sdk::FullScreenAd> a, std::optional<sdk::AdError>) {
+                                 ad = a;
+                                 if (ad) ad->Show();
+                             });
+        if (form) sdk::Consent::ShowPrivacyOptionsForm({});
+        h.Run(1.5);  // loaded, shown, and past the second the Close control appears
+    }
+    // The ad quads of the view, and where a quad with these words sits.
+    static int Find(const FrameView& v, UiKind kind, const Rect& r) {
+        for (size_t i = v.adQuadsFrom; i < v.ui.size(); ++i)
+            if (v.ui[i].kind == kind && v.ui[i].rect.x == r.x && v.ui[i].rect.y == r.y &&
+                v.ui[i].rect.width == r.width && v.ui[i].rect.height == r.height)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST(AdLayers, ComeAfterTheGameUiInLayerOrderAtTheirRectsForTheWindow) {
+    for (const Vector2 screen : {Vector2{1280, 720}, Vector2{844, 390}}) {
+        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+        AdFixture f(true);
+        const FrameView& v = f.presenter.Build(screen);
+        ASSERT_GT(v.adQuadsFrom, 0u);
+        for (size_t i = 0; i < v.adQuadsFrom; ++i) EXPECT_EQ(v.ui[i].text.find("Test ad"), std::string_view::npos);
+
+        const float w = screen.x, h = screen.y;
+        const int bannerAt = AdFixture::Find(v, UiKind::Image, {(w - 320) / 2, 0, 320, 50});
+        const int darkAt = AdFixture::Find(v, UiKind::Image, {0, 0, w, h});
+        const int closeAt = AdFixture::Find(v, UiKind::Button, {w - 72, h - 72, 64, 64});
+        const int cardAt = AdFixture::Find(v, UiKind::Image, {w * 0.2f, h * 0.25f, w * 0.6f, h * 0.5f});
+        const int acceptAt = AdFixture::Find(v, UiKind::Button, {w * 0.25f, h * 0.3f, w * 0.22f, h * 0.1f});
+        ASSERT_GE(bannerAt, 0);
+        EXPECT_EQ(v.ui[static_cast<size_t>(bannerAt) + 1].text, "Test ad 320x50");
+        EXPECT_LT(bannerAt, darkAt);
+        EXPECT_GT(v.ui[static_cast<size_t>(darkAt)].color.a, 0.9f);
+        EXPECT_LT(v.ui[static_cast<size_t>(darkAt)].color.r, 0.1f);
+        EXPECT_LT(darkAt, closeAt);
+        EXPECT_LT(closeAt, cardAt);
+        EXPECT_LT(cardAt, acceptAt);
+        EXPECT_EQ(v.ui[static_cast<size_t>(acceptAt) + 1].text, "Consent");
+    }
+}
+
+TEST(AdLayers, TheTopmostModalLayerTakesTheTapAndABannerTapClicksIt) {
+    AdFixture f(false);
+    int bannerClicks = 0;
+    f.banner->OnAdClicked.AddListener([&] { ++bannerClicks; });
+    const Vector2 screen{844, 390};
+    f.presenter.Build(screen);
+    ASSERT_NE(sdk::AdNetwork::ShownAd(), nullptr);
+
+    // The game's button lies under the ad: neither a tap nor its key reaches it.
+    EXPECT_EQ(f.presenter.Click({400, 200}).kind, HitKind::Ad);
+    EXPECT_EQ(f.presenter.Click({(844 - 320) / 2 + 10, 10}).kind, HitKind::Ad);
+    f.h.Frame();
+    EXPECT_EQ(f.game.clicks, 0);
+    EXPECT_EQ(bannerClicks, 0) << "the full-screen ad covers the banner";
+
+    // Close, where the window's corner puts it.
+    f.presenter.Build(screen);
+    f.presenter.Click({844 - 40, 390 - 40});
+    f.h.Frame();
+    EXPECT_EQ(sdk::AdNetwork::ShownAd(), nullptr);
+
+    // Now the banner takes the taps on it, the game the rest.
+    f.presenter.Build(screen);
+    EXPECT_EQ(f.presenter.Click({(844 - 320) / 2 + 10, 10}).kind, HitKind::Ad);
+    EXPECT_EQ(f.presenter.Click({400, 200}).kind, HitKind::Button);
+    f.h.Frame();
+    EXPECT_EQ(bannerClicks, 1);
+    EXPECT_EQ(f.game.clicks, 1);
 }
