@@ -123,6 +123,8 @@ public:
     bool Destroyed() const { return destroyed_; }
     // The extras of the last load (collapsible banners send two).
     const std::map<std::string, std::string>& LastExtras() const { return lastExtras_; }
+    // Which view this is, in the order the network made them.
+    uint64_t Serial() const { return serial_; }
 
     void LoadAd(const AdRequest& request);
     void Show();
