@@ -15,47 +15,18 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "tests/host/window_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
+using window_support::Have;
+using window_support::Quote;
+using window_support::Slurp;
+
 const fs::path kSource = BUSGAME_SOURCE_DIR;
 const fs::path kGame = BUSGAME_EXE;
-
-bool Have(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-// Paths of the test's own making, without quotes in them.
-std::string Quote(const fs::path& p) {
-    std::string q = "'";
-    q += p.string();
-    q += '\'';
-    return q;
-}
-
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<unsigned char> px;
-    bool Load(const fs::path& p) {
-        int n = 0;
-        unsigned char* data = stbi_load(p.c_str(), &w, &h, &n, 3);
-        if (!data) return false;
-        px.assign(data, data + static_cast<size_t>(w) * h * 3);
-        stbi_image_free(data);
-        return true;
-    }
-    // x from the left, y from the bottom, as the UI's rects are.
-    float Luma(int x, int y) const {
-        const unsigned char* p = &px[(static_cast<size_t>(h - 1 - y) * w + x) * 3];
-        return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
-    }
-};
 
 TEST(AdWindow, AnInterstitialCoversTheLevelAndAClickOnCloseEndsIt) {
     if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "no xvfb-run or xdotool";
@@ -80,7 +51,7 @@ TEST(AdWindow, AnInterstitialCoversTheLevelAndAClickOnCloseEndsIt) {
     EXPECT_EQ(status, 0) << log;
     EXPECT_EQ(log.find("expected"), std::string::npos) << "the click on Close did not close the ad:\n" << log;
 
-    Shot s;
+    window_support::Image s;
     ASSERT_TRUE(s.Load(shot)) << log;
     ASSERT_EQ(s.w, 1280);
     ASSERT_EQ(s.h, 720);

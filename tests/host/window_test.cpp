@@ -29,29 +29,26 @@
 #include "platform/ui.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
+#include "tests/host/window_support.h"
 
 namespace fs = std::filesystem;
 using engine::Rect;
 
 namespace {
 
+using window_support::Have;
+using window_support::Image;
+using window_support::Quote;
+using window_support::Slurp;
+
 const fs::path kSource = BUSGAME_SOURCE_DIR;
 const fs::path kGame = BUSGAME_EXE;
-
-bool Have(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 fs::path TempDir(const std::string& name) {
     fs::path d = fs::temp_directory_path() / ("busgame_window_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 // What the game shows at each screenshot, from the headless replay.
@@ -92,22 +89,6 @@ std::map<std::string, Shot> Replay(const fs::path& scenario) {
     return shots;
 }
 
-struct Image {
-    int w = 0, h = 0;
-    std::vector<unsigned char> px;
-    bool Load(const fs::path& p) {
-        int n = 0;
-        unsigned char* data = stbi_load(p.c_str(), &w, &h, &n, 3);
-        if (!data) return false;
-        px.assign(data, data + static_cast<size_t>(w) * h * 3);
-        stbi_image_free(data);
-        return true;
-    }
-    // x from the left, y from the bottom (as the UI's rects are).
-    const unsigned char* At(int x, int y) const { return &px[(static_cast<size_t>(h - 1 - y) * w + x) * 3]; }
-    static float Luma(const unsigned char* p) { return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]; }
-};
-
 bool InAny(const std::vector<Rect>& rects, int x, int y) {
     for (const Rect& r : rects)
         if (x >= r.x && x <= r.xMax() && y >= r.y && y <= r.yMax()) return true;
@@ -116,14 +97,6 @@ bool InAny(const std::vector<Rect>& rects, int x, int y) {
 
 // The bus's yellow, lit or in shade.
 bool BusYellow(const unsigned char* p) { return p[0] > 110 && p[1] > 70 && p[0] >= p[1] && p[0] - p[2] > 90 && p[2] < 0.5f * p[0]; }
-
-// For the shell: the test's own temp and build paths, which hold no quotes.
-std::string Quote(const fs::path& p) {
-    std::string q = "'";
-    q += p.string();
-    q += '\'';
-    return q;
-}
 
 int RunInWindow(const std::string& args, const fs::path& log, const std::string& env = "") {
     const std::string cmd = env + " xvfb-run -a -s '-screen 0 1280x720x24' " + Quote(kGame) + " --window " + args +
