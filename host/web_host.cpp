@@ -109,6 +109,9 @@ std::unique_ptr<WebHost> WebHost::Open(std::string& why) {
     h->window_ = w;
     h->FitCanvas();
     if (!h->renderer_.Init(why)) return nullptr;
+    // The page draws the world at the canvas's own resolution: through the scaled
+    // target WebGL loses the road planes under the ground.
+    h->renderer_.SetFixedScale(1);
     std::string silent;
     if (!h->sound_.Open(silent)) std::fprintf(stderr, "busgame: %s; playing silent\n", silent.c_str());
     h->fingers_.fill(-1);
