@@ -58,8 +58,11 @@ uint32_t LaunchSeed(const app::Options& opt) {
 host::WindowOptions WindowOptionsFor(const app::Options& opt, bool scripted) {
     host::WindowOptions w;
     w.screenshotDir = opt.screenshotDir;
-    // A scenario runs at its own fixed step: no need to wait for the screen.
+    // A scenario runs at its own fixed step: no need to wait for the screen,
     w.vsync = !scripted;
+    // and its screenshots must not depend on how busy the machine is: the world at
+    // full resolution, never scaled down for slow frames.
+    if (scripted) w.worldScale = 1;
     return w;
 }
 
