@@ -24,12 +24,7 @@ void ApplyServiceOptions(const Options& opt, bool playing) {
     else if (playing)
         RemoteConfigServer::UseSource((opt.contentDir / "remote_config.json").string());
     if (opt.offline) Application::SetInternetReachability(NetworkReachability::NotReachable);
-#ifndef __EMSCRIPTEN__
     if (!opt.memoryStore && !opt.dataDir.empty()) AnalyticsStore::WriteTo(AnalyticsFolder(opt.dataDir));
-#else
-    // The analytics files are written by a thread of their own, which a WebAssembly
-    // build without threads has not got: the events stay in memory there.
-#endif
 }
 
 int PrintAnalyticsTail(const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {

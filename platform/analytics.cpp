@@ -1,5 +1,6 @@
 #include "analytics.h"
 
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
@@ -39,23 +40,35 @@ bool StandardName(std::string_view name) {
     return true;
 }
 
+std::atomic<uint64_t> g_writtenBatches{0};
+
 // Writes batches as JSON lines on its own thread; on destruction it writes what
-// is queued and ends.
+// is queued and ends. Without a thread (a WebAssembly build has none) a batch is
+// written where it is handed over, on the main thread: 20 lines appended to an
+// open file, cheap enough for a frame.
 class AnalyticsWriter {
 public:
-    AnalyticsWriter(fs::path folder, std::string session, long rotateBytes)
-        : folder_(std::move(folder)), session_(std::move(session)), rotateBytes_(rotateBytes), thread_([this] { Run(); }) {}
+    AnalyticsWriter(fs::path folder, std::string session, long rotateBytes, bool ownThread)
+        : folder_(std::move(folder)), session_(std::move(session)), rotateBytes_(rotateBytes) {
+        if (ownThread) thread_ = std::thread([this] { Run(); });
+    }
     ~AnalyticsWriter() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
+        if (thread_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                stop_ = true;
+            }
+            wake_.notify_all();
+            thread_.join();
         }
-        wake_.notify_all();
-        thread_.join();
         for (auto& [client, f] : files_)
             if (f.file) std::fclose(f.file);
     }
     void Submit(std::vector<AnalyticsEventPtr> batch) {
+        if (!thread_.joinable()) {
+            Write(batch);
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(batch));
@@ -63,6 +76,7 @@ public:
         wake_.notify_all();
     }
     void WaitIdle() {
+        if (!thread_.joinable()) return;
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [&] { return queue_.empty() && !busy_; });
     }
@@ -133,6 +147,7 @@ private:
         }
         for (auto& [client, on] : touched)
             if (files_[client].file) std::fflush(files_[client].file);
+        if (!touched.empty()) g_writtenBatches.fetch_add(1, std::memory_order_release);
     }
 
     fs::path folder_;
@@ -144,7 +159,7 @@ private:
     std::condition_variable wake_, idle_;
     std::deque<std::vector<AnalyticsEventPtr>> queue_;
     bool stop_ = false, busy_ = false;
-    std::thread thread_;  // last: starts once the rest is in place
+    std::thread thread_;  // last: starts once the rest is in place (or never)
 };
 
 std::string NewSessionId() {
@@ -287,13 +302,13 @@ std::vector<AnalyticsEvent> ReadAnalyticsFile(const fs::path& file) {
 
 // ---- store -------------------------------------------------------------------
 
-void AnalyticsStore::WriteTo(const fs::path& folder, long rotateBytes) {
+void AnalyticsStore::WriteTo(const fs::path& folder, long rotateBytes, bool ownThread) {
     AnalyticsState& s = State();
     if (s.writer) {
         s.Flush();
         s.writer.reset();
     }
-    s.writer = std::make_unique<AnalyticsWriter>(folder, s.session, rotateBytes);
+    s.writer = std::make_unique<AnalyticsWriter>(folder, s.session, rotateBytes, ownThread);
     s.batch.reserve(kBatchEvents);
     s.lastFlush = Time::RealTime();
 }
@@ -306,6 +321,7 @@ void AnalyticsStore::FlushAndWait() {
     if (s.writer) s.writer->WaitIdle();
 }
 const std::string& AnalyticsStore::SessionId() { return State().session; }
+uint64_t AnalyticsStore::WrittenBatches() { return g_writtenBatches.load(std::memory_order_acquire); }
 
 // ---- first client ------------------------------------------------------------
 

@@ -10,7 +10,9 @@
 //    "event":"Ad Action = Show","params":{", Ad Type = Banner ":"..."},"flags":[...]}
 // The main thread only appends to a batch; a writer thread encodes and writes it
 // every 20 events, every 10 s of real time, when the app goes to the background
-// and when the engine ends. A file is rotated (to app.1.jsonl) at 4 MB.
+// and when the engine ends. A file is rotated (to app.1.jsonl) at 4 MB. Where
+// there are no threads (a WebAssembly build without them) the batch is written
+// on the main thread at those same moments.
 //
 // Names are kept as the game builds them (spaces, commas, equals signs); names
 // that break the usual rules of analytics services (a letter, then at most 39
@@ -55,11 +57,19 @@ bool DecodeAnalyticsLine(std::string_view line, AnalyticsEvent& out);
 // lines that are not records are skipped.
 std::vector<AnalyticsEvent> ReadAnalyticsFile(const std::filesystem::path& file);
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kAnalyticsWriterThread = false;
+#else
+inline constexpr bool kAnalyticsWriterThread = true;
+#endif
+
 class AnalyticsStore {
 public:
     // Also write the events as JSON lines into `folder` (made when missing); a
     // file that would grow past `rotateBytes` is renamed to <client>.1.jsonl first.
-    static void WriteTo(const std::filesystem::path& folder, long rotateBytes = 4L * 1024 * 1024);
+    // Without `ownThread` each batch is written when it is handed over.
+    static void WriteTo(const std::filesystem::path& folder, long rotateBytes = 4L * 1024 * 1024,
+                        bool ownThread = kAnalyticsWriterThread);
     // Every event since the engine started, oldest first (the newest 10000).
     // An event is shared with the writer and never changes once logged.
     static const std::deque<AnalyticsEventPtr>& Recorded();
@@ -69,6 +79,9 @@ public:
     static void Flush();
     static void FlushAndWait();
     static const std::string& SessionId();
+    // Batches written to any folder so far in this process: a host that copies
+    // the files elsewhere (the web page's IndexedDB) watches it for news.
+    static uint64_t WrittenBatches();
 };
 
 // The first client.

@@ -35,9 +35,8 @@ struct FetchOutcome {
     std::vector<std::string> skipped;
 };
 
-FetchOutcome ReadDocument(const std::string& source, double timeout, const std::atomic<bool>* abort) {
+FetchOutcome Evaluate(const std::string& source, FetchedDocument doc) {
     FetchOutcome out;
-    FetchedDocument doc = ReadRemoteDocument(source, timeout, abort);
     if (!doc.ok) {
         out.error = doc.error;
         return out;
@@ -48,6 +47,10 @@ FetchOutcome ReadDocument(const std::string& source, double timeout, const std::
     out.values = std::move(parsed.values);
     out.skipped = std::move(parsed.skipped);
     return out;
+}
+
+FetchOutcome ReadDocument(const std::string& source, double timeout, const std::atomic<bool>* abort) {
+    return Evaluate(source, ReadRemoteDocument(source, timeout, abort));
 }
 
 // Reads documents off the main thread, one at a time; its answers go to the
@@ -342,12 +345,20 @@ Task<> RemoteConfig::FetchAsync(double cacheAgeSeconds) {
         finishAt(realNow + s.latency, ReadDocument(s.source, s.settings.fetchTimeoutSeconds, nullptr));
         return task;
     }
+    std::shared_ptr<MainThreadQueue::Inbox> inbox = queue.WorkerInbox();
+#ifdef __EMSCRIPTEN__
+    // An address on a page: the browser fetches it; the answer, parsed between
+    // frames, is delivered like the worker's.
+    FetchRemoteDocument(s.source, s.settings.fetchTimeoutSeconds, [inbox, id, source = s.source](FetchedDocument doc) {
+        inbox->Post([id, out = Evaluate(source, std::move(doc))]() mutable { FinishFetch(id, std::move(out)); });
+    });
+#else
     // An address: read and parsed on the worker, answered when the network answers.
     if (!s.worker) s.worker = std::make_unique<DocumentWorker>();
-    std::shared_ptr<MainThreadQueue::Inbox> inbox = queue.WorkerInbox();
     s.worker->Submit(s.source, s.settings.fetchTimeoutSeconds, [inbox, id](FetchOutcome out) {
         inbox->Post([id, out = std::move(out)]() mutable { FinishFetch(id, std::move(out)); });
     });
+#endif
     return task;
 }
 

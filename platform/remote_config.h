@@ -17,6 +17,7 @@
 // record tells the status, the reason and the throttle's end.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -148,6 +149,12 @@ struct FetchedDocument {
 };
 constexpr size_t kRemoteDocumentMaxBytes = 256 * 1024;
 FetchedDocument ReadRemoteDocument(const std::string& source, double timeoutSeconds, const std::atomic<bool>* abort);
+#ifdef __EMSCRIPTEN__
+// A page cannot block on the network: the browser fetches an http(s) address with
+// the same limits and messages, and `done` gets the document on the main thread,
+// between frames. Other sources are read at once.
+void FetchRemoteDocument(const std::string& source, double timeoutSeconds, std::function<void(FetchedDocument)> done);
+#endif
 
 // A document's keys and values as texts; keys whose value is not a string, a
 // number or a boolean are left out and named in `skipped`.

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "host/web_host.h"
+#include "platform/analytics.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/remote_config.h"
 #include "platform/scene.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
@@ -38,6 +40,44 @@ WebGame* g_game = nullptr;
 EM_JS(void, JsFirstFrame, (), {
     if (Module.busgameFirstFrame) Module.busgameFirstFrame();
 });
+
+// Where the remote switches come from: "?remote-config=ADDRESS" in the page's
+// address, or else the address the build was given (BUSGAME_WEB_REMOTE_CONFIG),
+// or else the document shipped with the content. A link anyone can share must not
+// point the game at someone else's switches and ad units, so the page's address
+// may only name a document on the page's own origin; the build's may name any
+// http(s) address. Empty when neither is usable.
+EM_JS(int, JsRemoteConfigAddress, (char* out, int size, const char* built), {
+    let address = "";
+    const asked = new URLSearchParams(location.search).get("remote-config");
+    if (asked) {
+        try {
+            const u = new URL(asked, location.href);
+            if ((u.protocol === "http:" || u.protocol === "https:") && u.origin === location.origin) address = u.href;
+            else console.warn("busgame: remote-config must be an address on " + location.origin + "; ignored " + asked);
+        } catch (e) {
+            console.warn("busgame: remote-config is not an address; ignored " + asked);
+        }
+    }
+    if (!address) address = UTF8ToString(built);
+    if (lengthBytesUTF8(address) + 1 > size) return 0;
+    stringToUTF8(address, out, size);
+    return 1;
+});
+
+#ifndef BUSGAME_WEB_REMOTE_CONFIG
+#define BUSGAME_WEB_REMOTE_CONFIG ""
+#endif
+
+void UseRemoteConfig() {
+    char address[2048] = {};
+    if (JsRemoteConfigAddress(address, sizeof address, BUSGAME_WEB_REMOTE_CONFIG) && address[0]) {
+        engine::RemoteConfigServer::UseSource(address);
+        engine::Debug::Log(std::string("busgame: remote switches from ") + address);
+    } else {
+        engine::RemoteConfigServer::UseSource("/content/remote_config.json");
+    }
+}
 
 void Frame() {
     WebGame& g = *g_game;
@@ -76,6 +116,9 @@ void Start() {
     config.prefs = web::OpenStore();
     g->engine = std::make_unique<engine::Engine>(std::move(config));
     engine::Application::SetPlatform(engine::RuntimePlatform::WebGLPlayer);
+    // Beside the store, so they reach IndexedDB with it.
+    engine::AnalyticsStore::WriteTo(web::kAnalyticsDir);
+    UseRemoteConfig();
     scenes::RegisterGameScenes(g->content);
     engine::SceneManager::LoadScene(scenes::kLaunchScene);
     g_game = g.release();

@@ -3,13 +3,17 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/analytics.h"
 
 namespace web {
 namespace {
 
 std::function<void()>* g_ready = nullptr;
 uint64_t g_requested = 0;  // the newest committed frame a copy was asked for
+uint64_t g_analyticsBatches = 0;  // analytics batches written when the last copy was asked for
 
 // Copies run one at a time (`busy`; `again` holds the newest frame asked for
 // meanwhile); `saved` is the frame the last finished copy held. A failed copy is
@@ -74,11 +78,16 @@ std::unique_ptr<engine::PrefsBackend> OpenStore() { return engine::OpenSqlitePre
 
 void AfterFrame(engine::PrefsStore& store) {
     const uint64_t committed = store.CommittedFrame();
-    if (committed <= g_requested) return;
-    g_requested = committed;
-    JsSave(static_cast<double>(committed));
+    const uint64_t batches = engine::AnalyticsStore::WrittenBatches();
+    if (committed <= g_requested && batches == g_analyticsBatches) return;
+    g_requested = std::max(g_requested, committed);
+    g_analyticsBatches = batches;
+    JsSave(static_cast<double>(g_requested));
 }
 
-void SaveNow() { JsSave(static_cast<double>(g_requested)); }
+void SaveNow() {
+    g_analyticsBatches = engine::AnalyticsStore::WrittenBatches();
+    JsSave(static_cast<double>(g_requested));
+}
 
 }  // namespace web

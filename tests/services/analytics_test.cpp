@@ -200,6 +200,23 @@ TEST_F(AnalyticsFileTest, EventsAreWrittenInBatchesEveryTenSecondsAndWhenTheAppG
     EXPECT_TRUE(h.engine().Prefs().All().empty());
 }
 
+// The form a page without threads uses: the file holds a batch as soon as it is
+// handed over, with nothing to wait for.
+TEST_F(AnalyticsFileTest, WithoutAThreadEachBatchIsWrittenWhereItIsHandedOver) {
+    AnalyticsStore::WriteTo(folder, 4L * 1024 * 1024, false);
+    const auto lines = [&] { return ReadAnalyticsFile(folder / "app.jsonl").size(); };
+    const uint64_t batches = AnalyticsStore::WrittenBatches();
+    for (int i = 0; i < 25; ++i) AppAnalytics::LogEvent(std::to_string(i) + "th");
+    EXPECT_EQ(lines(), 20u) << "the 20th event wrote the batch";
+    EXPECT_EQ(AnalyticsStore::WrittenBatches(), batches + 1);
+    h.Run(10.1);
+    EXPECT_EQ(lines(), 25u) << "ten seconds on";
+    AppAnalytics::LogEvent("before background");
+    Application::SetPaused(true);
+    EXPECT_EQ(lines(), 26u) << "going to the background";
+    EXPECT_EQ(AnalyticsStore::WrittenBatches(), batches + 3);
+}
+
 TEST_F(AnalyticsFileTest, AFullFileIsRotatedAndTheNewestEventsKept) {
     AnalyticsStore::WriteTo(folder, 1000);
     for (int i = 1; i <= 30; ++i) AppAnalytics::LogEvent("level_end", "level", std::to_string(i));

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/ad_network.h"
+#include "platform/analytics.h"
 #include "platform/prefs.h"
 #include "platform/present.h"
 #include "platform/scene.h"
@@ -115,6 +117,26 @@ EMSCRIPTEN_KEEPALIVE const char* busgame_test_hit(double x, double y) {
     const engine::Hit hit = h->presenter().HitTest(
         {static_cast<float>(x * k), static_cast<float>(h->screen().y - y * k)});
     g_out = hit.target ? PathOfTarget(hit.target) : std::string();
+    return g_out.c_str();
+}
+
+// {"recorded":N,"pending":M,"session":"..."}: events logged this run, those not yet
+// handed to the files, and this run's session id.
+EMSCRIPTEN_KEEPALIVE const char* busgame_test_analytics() {
+    if (!web::RunningEngine()) return "null";
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "{\"recorded\":%zu,\"pending\":%zu,\"session\":\"%s\"}",
+                  engine::AnalyticsStore::Recorded().size(), engine::AnalyticsStore::BatchSize(),
+                  engine::AnalyticsStore::SessionId().c_str());
+    g_out = buf;
+    return g_out.c_str();
+}
+
+// The full-screen ad on screen: {"up":bool,"title":"Test app-open ad"}.
+EMSCRIPTEN_KEEPALIVE const char* busgame_test_ad() {
+    if (!web::RunningEngine()) return "null";
+    const auto& f = engine::ads::AdNetwork::Presentation().fullScreen;
+    g_out = std::string("{\"up\":") + (f.up ? "true" : "false") + ",\"title\":\"" + Escaped(f.title) + "\"}";
     return g_out.c_str();
 }
 
