@@ -15,7 +15,8 @@ const pageDir = path.join(root, 'build/web/test-page');
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json' };
 
 // The test page, and remote switches the way a server could answer: one switch on,
-// a server error, a document past the size limit, a torn document.
+// a server error, a document past the size limit (said up front, or only found by
+// reading it), a torn document, no answer at all.
 const switches = {
   '/switches/on.json': [200, JSON.stringify({ MM_Play: true })],
   '/switches/broken': [500, 'the server fell over'],
@@ -26,6 +27,17 @@ const switches = {
 function startServer() {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
+    if (url.pathname === '/switches/silent') return;  // never answers
+    if (url.pathname === '/switches/endless.json') {
+      // Sent in pieces with no length given: only reading it shows how big it is.
+      res.writeHead(200, { 'content-type': 'application/json' });
+      res.write('{"MM_Play": true, "padding": "');
+      const piece = 'x'.repeat(64 * 1024);
+      let sent = 0;
+      const more = () => { if (sent++ < 8 && !res.destroyed) { res.write(piece); setTimeout(more, 10); } else res.end('"}'); };
+      more();
+      return;
+    }
     const canned = switches[url.pathname];
     if (canned) {
       res.writeHead(canned[0], { 'content-type': url.pathname === '/blank' ? 'text/html' : 'application/json' });
@@ -42,7 +54,7 @@ function startServer() {
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
     const { port } = server.address();
-    resolve({ url: `http://127.0.0.1:${port}/`, port, stop: () => server.close() });
+    resolve({ url: `http://127.0.0.1:${port}/`, port, stop: () => { server.closeAllConnections(); server.close(); } });
   }));
 }
 
@@ -149,6 +161,10 @@ describe('services on the page', () => {
       line: /^warning: Remote config fetch failed: HTTP 500 from http:\/\/127\.0\.0\.1:\d+\/switches\/broken$/ },
     { name: 'a document past 256 KB', query: '/switches/huge.json',
       line: /^warning: Remote config fetch failed: the document at http:\/\/127\.0\.0\.1:\d+\/switches\/huge\.json is larger than 256 KB$/ },
+    { name: 'a document that only grows past 256 KB as it comes', query: '/switches/endless.json',
+      line: /^warning: Remote config fetch failed: the document at http:\/\/127\.0\.0\.1:\d+\/switches\/endless\.json is larger than 256 KB$/ },
+    { name: 'no answer', query: '/switches/silent', wait: 20000,
+      line: /^warning: Remote config fetch failed: no answer from http:\/\/127\.0\.0\.1:\d+\/switches\/silent within 10\.0 s$/ },
     { name: 'a torn document', query: '/switches/bad.json',
       line: /^warning: Remote config fetch failed: the document is not valid JSON \(http:\/\/127\.0\.0\.1:\d+\/switches\/bad\.json\)$/ },
     // A shared link cannot point the game at another site's switches.
@@ -160,7 +176,7 @@ describe('services on the page', () => {
       const address = typeof c.query === 'function' ? c.query() : c.query;
       await open('?remote-config=' + encodeURIComponent(address));
       if (c.on) await P.until(page, async () => seen(/\[Firebase Bool\] MM_Play = True/), 'the switch fetched');
-      else await P.until(page, async () => seen(c.line), `the line ${c.line}`);
+      else await P.until(page, async () => seen(c.line), `the line ${c.line}`, c.wait);
       await P.tap(page, 'Menu/MainMenu/PlayButton');
       if (c.on) {
         // The switch on: the menu's Play asks for an interstitial behind its countdown.
