@@ -37,8 +37,8 @@ file(COPY /usr/include/nlohmann /usr/include/stb DESTINATION ${BUSGAME_WEB_INCLU
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${BUSGAME_WEB_INCLUDE})
 
-# The page has no libcurl: remote documents are read from files there (an address
-# is refused with an error the remote configuration reports as a failed fetch).
+# The page has no libcurl: the browser's fetch reads remote documents from an
+# address there (platform/remote_config_document.cpp).
 add_library(CURL::libcurl INTERFACE IMPORTED)
 
 # The window host on the page: emscripten's GLFW (the window only), WebGL 2 through
