@@ -86,7 +86,8 @@ struct SqliteStoreTimings {
 // another process, I/O errors) stays where it is: its contents are loaded
 // read-only, one warning says progress is not being saved and why, and it is
 // opened again in the background until the whole state can be saved. One that
-// cannot even be read is handed over through TakeLateLoad once it can.
+// cannot even be read is Unread until it is handed over through TakeLateLoad,
+// once it can be read.
 std::unique_ptr<PrefsBackend> OpenSqlitePrefsBackend(const std::filesystem::path& dataDir,
                                                      SqliteStoreTimings timings = {});
 

@@ -7,8 +7,9 @@
 // another process holding it); the worker keeps the whole in-memory state in
 // `carry_` and reopens the file now and then, and the first commit that gets
 // through writes all of it. Unread: it exists but could not even be read; the
-// session plays without it, nothing is written over it, and once the worker
-// can read it the main thread takes its contents over (TakeLateLoad).
+// session holds an empty stand-in that a start waits on (Unread()), nothing is
+// written over the file, and once the worker can read it the main thread takes
+// its contents over (TakeLateLoad).
 #include <sqlite3.h>
 
 #include <algorithm>
