@@ -1,5 +1,7 @@
 #include "app/demo.h"
 
+#include <thread>
+
 #include "menus/SavedProgress.h"
 
 namespace app {
@@ -84,6 +86,15 @@ echo == Level complete: the time left is paid in coins.
 print-prefs
 )";
     return s;
+}
+
+bool AwaitSavedProgress(engine::PrefsStore& store, std::chrono::milliseconds limit) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (store.Unread() && !store.TakeOverLateLoad()) {
+        if (std::chrono::steady_clock::now() >= giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 }  // namespace app

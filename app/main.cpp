@@ -29,6 +29,9 @@
 
 namespace {
 
+// How long the headless demo waits for saved progress another program holds.
+constexpr std::chrono::seconds kDemoStoreWait{60};
+
 bool MakeDataDir(const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -191,6 +194,11 @@ int main(int argc, char** argv) {
         window.reset();
     } else {
         // No window: play the built-in demo on the player's own progress.
+        if (!app::AwaitSavedProgress(eng.Prefs(), kDemoStoreWait)) {
+            std::fprintf(stderr, "busgame: the saved progress could not be read within %lld s; nothing was written\n",
+                         static_cast<long long>(kDemoStoreWait.count()));
+            return 1;
+        }
         engine::NullHost null;
         std::istringstream demo(app::DemoScript());
         status = app::RunScenario(eng, demo, "demo", std::cout, std::cerr, Headless(null));

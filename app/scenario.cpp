@@ -628,6 +628,7 @@ public:
     }
     void Flush() override { store_->Flush(); }
     bool TakeLateLoad(PrefMap& loaded) override { return store_->TakeLateLoad(loaded); }
+    bool Unread() const override { return store_->Unread(); }
     uint64_t CommittedFrame() const override {
         const uint64_t c = store_->CommittedFrame();
         return c > base_ ? c - base_ : 0;

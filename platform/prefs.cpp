@@ -152,18 +152,21 @@ PrefBatch PrefsStore::TakeBatch(uint64_t frame) {
     return batch;
 }
 
-void PrefsStore::EndFrame(uint64_t frame) {
-    lastFrame_ = frame;
+bool PrefsStore::TakeOverLateLoad() {
     // What was played before the saved progress could be read was built on
     // an empty store; it gives way to the progress itself.
     PrefMap loaded;
-    if (backend_->TakeLateLoad(loaded)) {
-        map_ = std::move(loaded);
-        dirty_.clear();
-        dirtySet_.clear();
-        eraseAll_ = false;
-        return;
-    }
+    if (!backend_->TakeLateLoad(loaded)) return false;
+    map_ = std::move(loaded);
+    dirty_.clear();
+    dirtySet_.clear();
+    eraseAll_ = false;
+    return true;
+}
+
+void PrefsStore::EndFrame(uint64_t frame) {
+    lastFrame_ = frame;
+    if (TakeOverLateLoad()) return;
     if (!eraseAll_ && dirty_.empty()) return;
     backend_->Commit(TakeBatch(frame));
 }
@@ -202,5 +205,6 @@ void PlayerPrefs::SetString(std::string_view key, std::string_view v) {
 void PlayerPrefs::DeleteAll() {
     if (g_current) g_current->DeleteAll();
 }
+bool PlayerPrefs::IsLoaded() { return !g_current || !g_current->Unread(); }
 
 }  // namespace engine

@@ -60,6 +60,10 @@ public:
         (void)loaded;
         return false;
     }
+    // True from a start that found a store it could not read until that store
+    // has been handed over: what the session holds meanwhile is an empty
+    // stand-in, and nothing built on it reaches the file.
+    virtual bool Unread() const { return false; }
 };
 
 // For tests: a backend in memory. Hand it a shared map to "reopen" later.
@@ -82,7 +86,8 @@ struct SqliteStoreTimings {
 // another process, I/O errors) stays where it is: its contents are loaded
 // read-only, one warning says progress is not being saved and why, and it is
 // opened again in the background until the whole state can be saved. One that
-// cannot even be read is handed over through TakeLateLoad once it can.
+// cannot even be read is Unread until it is handed over through TakeLateLoad,
+// once it can be read.
 std::unique_ptr<PrefsBackend> OpenSqlitePrefsBackend(const std::filesystem::path& dataDir,
                                                      SqliteStoreTimings timings = {});
 
@@ -106,6 +111,11 @@ public:
     // End of frame: take over a late-read store, then hand this frame's
     // changes (if any) to the backend.
     void EndFrame(uint64_t frame);
+    // Takes over a store read only after the start, when it has been read by
+    // now; EndFrame does this each frame. True when it took one over.
+    bool TakeOverLateLoad();
+    // See PrefsBackend::Unread.
+    bool Unread() const { return backend_->Unread(); }
     // Hand over pending changes and wait until they are durable.
     void Flush();
     uint64_t CommittedFrame() const;
@@ -142,6 +152,9 @@ public:
     static void SetFloat(std::string_view key, float v);
     static void SetString(std::string_view key, std::string_view v);
     static void DeleteAll();
+    // False while saved progress exists that could not be read yet: a start
+    // that went on would build on an empty store, as if it were a first run.
+    static bool IsLoaded();
 };
 
 }  // namespace engine

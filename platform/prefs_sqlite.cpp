@@ -7,8 +7,9 @@
 // another process holding it); the worker keeps the whole in-memory state in
 // `carry_` and reopens the file now and then, and the first commit that gets
 // through writes all of it. Unread: it exists but could not even be read; the
-// session plays without it, nothing is written over it, and once the worker
-// can read it the main thread takes its contents over (TakeLateLoad).
+// session holds an empty stand-in that a start waits on (Unread()), nothing is
+// written over the file, and once the worker can read it the main thread takes
+// its contents over (TakeLateLoad).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -423,11 +424,14 @@ public:
         std::string why = ec ? "could not create " + dir.string() + ": " + ec.message() : std::string();
         Start(why);
         waiting_ = mode_ != Mode::Writable || carry_.any;
-        if (mode_ != Mode::Writable) {
-            std::string line = "progress is not being saved: " + file_.string() + ": " + why;
-            if (mode_ == Mode::Unread) line += "; it cannot be read either, so this session starts without it";
-            Warn(line + "; trying again in the background");
-            discard_ = mode_ == Mode::Unread;
+        if (mode_ == Mode::Unread) {
+            // The one line that says why the start waits. The folder and the
+            // reason come from outside: quoted.
+            Warn("saved progress in " + LogQuote(file_.string(), 200) + " cannot be read yet (" + LogQuote(why, 200) +
+                 "): the start waits for it, trying again in the background, and writes nothing over it");
+            discard_ = true;
+        } else if (mode_ != Mode::Writable) {
+            Warn("progress is not being saved: " + file_.string() + ": " + why + "; trying again in the background");
         }
         if (skipped_) Warn("skipped " + std::to_string(skipped_) + " unreadable settings");
         try {
@@ -501,7 +505,14 @@ public:
 
     uint64_t CommittedFrame() const override { return committed_.load(std::memory_order_acquire); }
 
+    bool Unread() const override { return discard_; }
+
     bool TakeLateLoad(PrefMap& loaded) override {
+        // Without a worker nothing else would ever try the store again.
+        if (discard_ && !worker_.joinable()) {
+            std::vector<PrefBatch> none;
+            Finish(Round(none, false));
+        }
         if (hasNotes_.load(std::memory_order_acquire)) LogNotes();
         if (!lateReady_.load(std::memory_order_acquire)) return false;
         {

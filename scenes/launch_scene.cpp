@@ -19,7 +19,9 @@ void BuildLaunchScene(const Content& content) {
     GameObject* splash = ui.Screen("Splash");
     ui.Picture("Logo", splash, "logo");
     ui.Label("Caption", splash);
-    splash->AddComponent<SplashLoading>();
+    auto* waiting = ui.Label("WaitingForProgress", splash)->gameObject();
+    waiting->SetActive(false);
+    splash->AddComponent<SplashLoading>()->waitingForProgress = waiting;
 }
 
 }  // namespace scenes

@@ -108,6 +108,8 @@ TEST_P(PrefsAwkward, ProgressIsLoadedKeptAndSavedOnceTheObstacleGoes) {
     if (letGo.joinable()) letGo.join();
 
     EXPECT_EQ(Sorted(store->All()), c.loadedAtStart ? kProgress : Progress{});
+    // What a start holds itself back on: a store that is there but not read.
+    EXPECT_EQ(store->Unread(), !c.loadedAtStart);
     size_t moved = 0;  // stores, not their companions
     for (const auto& p : MovedAside(dir.path())) moved += !p.string().ends_with("-wal") && !p.string().ends_with("-shm");
     EXPECT_EQ(moved, c.movedAside ? 1u : 0u);
@@ -128,6 +130,7 @@ TEST_P(PrefsAwkward, ProgressIsLoadedKeptAndSavedOnceTheObstacleGoes) {
         // The first run's gift, which must never land on the real balance.
         store->SetInt("TotalCash", 500);
         store->EndFrame(++frame);
+        EXPECT_TRUE(store->Unread());
     }
     if (c.warnsDuringPlay) {
         ASSERT_TRUE(PlayUntil(*store, frame, [&] { return Debug::Contains(c.warning); }));
@@ -142,6 +145,7 @@ TEST_P(PrefsAwkward, ProgressIsLoadedKeptAndSavedOnceTheObstacleGoes) {
     if (!c.loadedAtStart) {
         ASSERT_TRUE(PlayUntil(*store, frame, [&] { return store->GetInt("TotalCash") == 12345; }));
         EXPECT_EQ(Sorted(store->All()), kProgress);
+        EXPECT_FALSE(store->Unread());
         play();
     }
     ASSERT_TRUE(PlayUntil(*store, frame, [&] { return store->CommittedFrame() >= lastChange; }));
@@ -180,11 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
                 .warning = "progress is not being saved", .warnsDuringPlay = true},
         Awkward{.name = "ReadOnlyFolder", .obstacle = Obstacle::ReadOnlyFolder,
                 .warning = "progress is not being saved"},
-        Awkward{.name = "IoErrors", .obstacle = Obstacle::IoError, .warning = "progress is not being saved",
+        Awkward{.name = "IoErrors", .obstacle = Obstacle::IoError, .warning = "cannot be read yet",
                 .loadedAtStart = false},
         Awkward{.name = "LockedByAWriter", .lock = Lock::Writer, .warning = "locked", .warnsDuringPlay = true},
         Awkward{.name = "LockedForMoreThanASecondAtStart", .lock = Lock::WholeForAWhile},
-        Awkward{.name = "LockedThroughTheStart", .lock = Lock::Whole, .warning = "progress is not being saved",
+        Awkward{.name = "LockedThroughTheStart", .lock = Lock::Whole, .warning = "cannot be read yet",
                 .loadedAtStart = false},
         Awkward{.name = "ExtraTable",
                 .alter = [](const fs::path& d) { Alter(d, "CREATE TABLE routes(id INTEGER PRIMARY KEY, stops TEXT)"); }},
