@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/ad_network.h"
 #include "platform/prefs.h"
 #include "platform/present.h"
 #include "platform/scene.h"
@@ -121,5 +122,26 @@ EMSCRIPTEN_KEEPALIVE const char* busgame_test_hit(double x, double y) {
 // The scene being played, by build index.
 EMSCRIPTEN_KEEPALIVE int busgame_test_scene() {
     return web::RunningEngine() ? engine::SceneManager::GetActiveScene().buildIndex : -1;
+}
+
+// The banners on screen in the last drawn frame: [{"x":..,"y":..,"w":..,"h":..}, ...].
+EMSCRIPTEN_KEEPALIVE const char* busgame_test_banners() {
+    g_out = "[";
+    host::WebHost* h = web::RunningHost();
+    if (h && web::RunningEngine()) {
+        const engine::ads::AdPresentation& p = engine::ads::AdNetwork::Presentation();
+        bool first = true;
+        for (int i = 0; i < p.bannerCount; ++i) {
+            const auto& b = p.banners[static_cast<size_t>(i)];
+            if (!b.visible) continue;
+            if (!first) g_out += ',';
+            first = false;
+            g_out += '{';
+            AppendRect(*h, b.rect);
+            g_out += '}';
+        }
+    }
+    g_out += ']';
+    return g_out.c_str();
 }
 }
