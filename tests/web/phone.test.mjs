@@ -135,7 +135,10 @@ test('a desktop browser drives a level with the keys the window host uses', asyn
     // Enter answers the objective's OK and START.
     await P.find(page, 'HUD/StartObjectivePanel/OkButton', 20000);
     await page.keyboard.press('Enter');
-    await P.until(page, async () => (await P.controls(page)).some((c) => c.path === 'HUD/StartButton'), 'START');
+    // Once the objective's panel has gone (a key works the topmost shown control).
+    await P.until(page, async () => !(await P.pose(page, 'HUD/StartObjectivePanel')).shown, 'the objective to close');
+    const start = P.centre(await P.find(page, 'HUD/StartButton'));
+    await P.until(page, async () => (await P.hit(page, start.x, start.y)) === 'HUD/StartButton', 'START within reach');
     await page.keyboard.press('Enter');
     await P.until(page, async () => (await P.controls(page)).some((c) => c.path.endsWith('/Gas')), 'the pedals');
 
