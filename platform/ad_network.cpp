@@ -432,11 +432,14 @@ const AdPresentation& AdNetwork::Presentation() {
     AdPresentation& p = n.presentation;
     const float sw = n.config.screenWidth, sh = n.config.screenHeight;
     int count = 0;
+    p.heldCount = 0;
     for (auto& w : n.banners) {
-        if (count == AdPresentation::kMaxBanners) break;
         auto b = w.lock();
-        if (!b || b->Destroyed() || !b->Visible() || !b->Loaded()) continue;
-        PlaceBanner(*b, p.banners[static_cast<size_t>(count++)], sw, sh, n.config.screenDensity);
+        if (!b || b->Destroyed() || !b->Visible()) continue;
+        AdPresentation::Banner placed;
+        PlaceBanner(*b, placed, sw, sh, n.config.screenDensity);
+        if (p.heldCount < AdPresentation::kMaxBanners) p.held[static_cast<size_t>(p.heldCount++)] = placed.rect;
+        if (b->Loaded() && count < AdPresentation::kMaxBanners) p.banners[static_cast<size_t>(count++)] = placed;
     }
     for (int i = count; i < p.bannerCount; ++i) p.banners[static_cast<size_t>(i)].visible = false;
     p.bannerCount = count;

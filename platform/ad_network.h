@@ -221,6 +221,11 @@ struct AdPresentation {
     static constexpr int kMaxBanners = 8;
     std::array<Banner, kMaxBanners> banners{};
     int bannerCount = 0;
+    // Where the banners the game wants on screen sit, loaded or still loading: a
+    // host keeps its controls out of these from the moment a banner is asked for,
+    // so nothing moves under a finger when the ad arrives.
+    std::array<Rect, kMaxBanners> held{};
+    int heldCount = 0;
 
     struct FullScreen {
         bool up = false;

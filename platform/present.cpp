@@ -40,19 +40,21 @@ Rect ChildRect(const Rect& p, const RectTransform& rt, bool compact) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// The screen less the edges the shown banners hold. Each banner is cleared along
+// The screen less the edges the banners hold. Each banner is cleared along
 // the edge that costs the game the least room: a full-width banner at the top
 // takes a strip off the top, a medium rectangle in a landscape corner a strip off
 // its side. A banner that touches no edge has nothing to clear against. No edge
-// takes more than a third of the screen, so the game always keeps room to lay out.
+// takes more than 40% of the screen, so the game always keeps room to lay out.
 Rect SafeArea(const ads::AdPresentation& p, Vector2 screen) {
     float top = 0, bottom = 0, left = 0, right = 0;
     constexpr float kEdge = 0.5f, kNever = 1e30f;
-    for (int i = 0; i < p.bannerCount; ++i) {
-        const auto& b = p.banners[static_cast<size_t>(i)];
-        const float x0 = std::max(b.rect.x, 0.0f), x1 = std::min(b.rect.xMax(), screen.x);
-        const float y0 = std::max(b.rect.y, 0.0f), y1 = std::min(b.rect.yMax(), screen.y);
-        if (!b.visible || x1 <= x0 || y1 <= y0) continue;
+    // The room of every banner asked for, loaded or not: the layout is already
+    // final when the ad arrives.
+    for (int i = 0; i < p.heldCount; ++i) {
+        const Rect& b = p.held[static_cast<size_t>(i)];
+        const float x0 = std::max(b.x, 0.0f), x1 = std::min(b.xMax(), screen.x);
+        const float y0 = std::max(b.y, 0.0f), y1 = std::min(b.yMax(), screen.y);
+        if (x1 <= x0 || y1 <= y0) continue;
         const bool atTop = y1 >= screen.y - kEdge, atBottom = y0 <= kEdge;
         const bool atLeft = x0 <= kEdge, atRight = x1 >= screen.x - kEdge;
         const float across = atTop || atBottom ? (y1 - y0) * screen.x : kNever;
@@ -66,7 +68,7 @@ Rect SafeArea(const ads::AdPresentation& p, Vector2 screen) {
             else right = std::max(right, screen.x - x0);
         }
     }
-    const float maxX = screen.x / 3, maxY = screen.y / 3;
+    const float maxX = screen.x * 0.4f, maxY = screen.y * 0.4f;
     left = std::min(left, maxX), right = std::min(right, maxX);
     top = std::min(top, maxY), bottom = std::min(bottom, maxY);
     return {left, bottom, screen.x - left - right, screen.y - top - bottom};

@@ -103,3 +103,22 @@ TEST(SafeArea, AShortScreenTakesTheCompactAnchors) {
         EXPECT_FLOAT_EQ(b.x, c.screen.x * (c.compact ? 0.6f : 0.8f));
     }
 }
+
+TEST(SafeArea, ABannerHoldsItsRoomFromItsRequestUntilItIsHidden) {
+    testing_support::Harness h;
+    Screen s;
+    auto banner = sdk::AdNetwork::CreateBanner(sdk::TestUnitId(sdk::AdFormat::Banner),
+                                               sdk::AdSize::AnchoredAdaptive(sdk::AdSize::FullWidth), sdk::AdPosition::Top);
+    banner->LoadAd({});
+    h.Frame();
+    Presenter p;
+    const Rect below{0, 0, 844, 332};
+    // Still loading: nothing drawn yet, but the button already sits where it will stay.
+    EXPECT_EQ(sdk::AdNetwork::Presentation().bannerCount, 0);
+    EXPECT_EQ(p.Build({844, 390}).safeArea, below);
+    h.Run(0.5);
+    EXPECT_EQ(sdk::AdNetwork::Presentation().bannerCount, 1);
+    EXPECT_EQ(p.Build({844, 390}).safeArea, below);
+    banner->Hide();
+    EXPECT_EQ(p.Build({844, 390}).safeArea, (Rect{0, 0, 844, 390}));
+}
