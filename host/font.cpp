@@ -93,6 +93,7 @@ Font::Size* Font::Bake(int px) {
         }
         // The atlas is full of sizes no longer drawn: start it again.
         Reset();
+        ++resets_;
     }
     return nullptr;
 }
@@ -157,28 +158,32 @@ float Font::Measure(std::string_view text, int px) {
 }
 
 void Font::Layout(std::string_view text, int px, float x, float y, std::vector<GlyphQuad>& out) {
-    Size* s = Bake(px);
+    const int baked = std::min(px, kMaxBakedPx);
+    Size* s = Bake(baked);
     if (!s) return;
+    const float k = static_cast<float>(px) / static_cast<float>(baked);
     for (size_t i = 0; i < text.size();) {
         const uint32_t cp = NextCodepoint(text, i);
         const stbtt_packedchar* pc = Find(s->latin, s->symbols, cp);
         if (cp != ' ') {
             const float inv = 1.0f / kAtlasSize;
-            out.push_back({x + pc->xoff, y + pc->yoff, x + pc->xoff2, y + pc->yoff2, pc->x0 * inv, pc->y0 * inv,
-                           pc->x1 * inv, pc->y1 * inv});
+            out.push_back({x + pc->xoff * k, y + pc->yoff * k, x + pc->xoff2 * k, y + pc->yoff2 * k, pc->x0 * inv,
+                           pc->y0 * inv, pc->x1 * inv, pc->y1 * inv});
         }
-        x += pc->xadvance;
+        x += pc->xadvance * k;
     }
 }
 
 float Font::Ascent(int px) {
-    Size* s = Bake(px);
-    return s ? s->ascent : static_cast<float>(px) * 0.8f;
+    const int baked = std::min(px, kMaxBakedPx);
+    Size* s = Bake(baked);
+    return s ? s->ascent * static_cast<float>(px) / static_cast<float>(baked) : static_cast<float>(px) * 0.8f;
 }
 
 float Font::Descent(int px) {
-    Size* s = Bake(px);
-    return s ? s->descent : static_cast<float>(px) * 0.2f;
+    const int baked = std::min(px, kMaxBakedPx);
+    Size* s = Bake(baked);
+    return s ? s->descent * static_cast<float>(px) / static_cast<float>(baked) : static_cast<float>(px) * 0.2f;
 }
 
 }  // namespace host

@@ -21,6 +21,9 @@ struct GlyphQuad {
 class Font {
 public:
     static constexpr int kAtlasSize = 2048;
+    // Larger texts are drawn from this size, magnified: a phone's frame at three
+    // pixels to a dp would otherwise bake more big sizes than the atlas holds.
+    static constexpr int kMaxBakedPx = 72;
 
     Font();
     ~Font();
@@ -40,6 +43,9 @@ public:
     const uint8_t* atlas() const { return atlas_.data(); }
     // Grows each time the atlas changes, so the renderer knows to upload it again.
     uint64_t version() const { return version_; }
+    // Grows each time a full atlas is started again: glyphs laid out before then
+    // point at what is no longer there.
+    uint64_t resets() const { return resets_; }
 
     // Decodes one UTF-8 character from `s` at `i`, advancing `i`; bad bytes give U+FFFD.
     static uint32_t NextCodepoint(std::string_view s, size_t& i);
@@ -53,7 +59,7 @@ private:
     std::map<int, std::unique_ptr<Size>> sizes_;
     struct Packer;
     std::unique_ptr<Packer> packer_;
-    uint64_t version_ = 1;
+    uint64_t version_ = 1, resets_ = 0;
     bool loaded_ = false;
 };
 

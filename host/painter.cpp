@@ -93,11 +93,19 @@ void Painter::Ring(Rect r, Color c, float width) {
 
 void Painter::Text(std::string_view text, Rect r, Color c, float maxPx, Align align, bool halo) {
     if (text.empty() || r.width <= 2 || r.height <= 2 || c.a <= 0) return;
-    // Sizes are baked into the atlas: keep to a few of them.
+    // Sizes are baked into the atlas: keep to a few of them. Big ones go in steps of
+    // about a tenth, so a phone's frame (large texts at three pixels to a dp) bakes
+    // few enough sizes to fit the atlas at once.
     auto quantize = [](float px) {
+        static constexpr int kLadder[] = {36, 40, 44, 48, 54, 60, 66, 72, 80, 88, 96, 108, 120, 132, 144, 160};
         int p = static_cast<int>(px);
-        if (p > 32) p -= p % 4;
-        else if (p > 16) p -= p % 2;
+        if (p >= 36) {
+            int q = 36;
+            for (int step : kLadder)
+                if (step <= p) q = step;
+            return q;
+        }
+        if (p > 16) p -= p % 2;
         return std::max(p, 9);
     };
     const float pad = std::min(r.width * 0.04f, 8 * scale_);
@@ -161,15 +169,21 @@ void Painter::StartSegment(bool clip, Rect r) {
 }
 
 void Painter::Paint(const engine::FrameView& v, double seconds) {
-    prims_.clear();
-    segments_.clear();
-    view_ = &v;
-    scale_ = v.uiScale > 0 ? v.uiScale : 1;
-    StartSegment(false, {});
-    // Menus without a camera stand on a sky of their own.
-    if (!v.camera.valid) Box({0, 0, v.screen.x, v.screen.y}, {0.38f, 0.62f, 0.86f, 1}, 0, 0.6f);
-    for (const UiQuad& q : v.ui) Quad(q, seconds);
-    segments_.back().count = static_cast<int>(prims_.size()) - segments_.back().first;
+    // A frame whose text sizes fill the atlas starts it again part-way, which spoils
+    // the texts laid out before: then it is painted once more on the fresh atlas.
+    for (int pass = 0; pass < 2; ++pass) {
+        const uint64_t resets = font_.resets();
+        prims_.clear();
+        segments_.clear();
+        view_ = &v;
+        scale_ = v.uiScale > 0 ? v.uiScale : 1;
+        StartSegment(false, {});
+        // Menus without a camera stand on a sky of their own.
+        if (!v.camera.valid) Box({0, 0, v.screen.x, v.screen.y}, {0.38f, 0.62f, 0.86f, 1}, 0, 0.6f);
+        for (const UiQuad& q : v.ui) Quad(q, seconds);
+        segments_.back().count = static_cast<int>(prims_.size()) - segments_.back().first;
+        if (font_.resets() == resets) break;
+    }
 }
 
 void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {

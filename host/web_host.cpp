@@ -252,7 +252,7 @@ void WebHost::Frame(engine::Engine& eng, double dt) {
     FitCanvas();
     eng.Tick(dt);
     seconds_ += dt;
-    const engine::FrameView& v = presenter_.Build(screen());
+    const engine::FrameView& v = presenter_.Build(screen(), static_cast<float>(ratio_));
     renderer_.Draw(v, width_, height_, seconds_, dt);
     AfterInput();
     engine::HostRequests::Get().oneShots.Drain(shots_);

@@ -219,7 +219,13 @@ void WindowHost::Draw(double dt) {
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(impl_->window, &fw, &fh);
     const double t0 = CpuSeconds();
-    const engine::FrameView& v = presenter_.Build({static_cast<float>(std::max(fw, 1)), static_cast<float>(std::max(fh, 1))});
+    // The desktop's own scale (2 on a high-density screen) is its pixels to a dp.
+    float xscale = 1, yscale = 1;
+#if GLFW_VERSION_MAJOR * 100 + GLFW_VERSION_MINOR >= 303
+    glfwGetWindowContentScale(impl_->window, &xscale, &yscale);
+#endif
+    const engine::FrameView& v =
+        presenter_.Build({static_cast<float>(std::max(fw, 1)), static_cast<float>(std::max(fh, 1))}, xscale);
     const double t1 = CpuSeconds();
     if (fw > 0 && fh > 0) renderer_.Draw(v, fw, fh, impl_->seconds, dt);
     submitSeconds_ = CpuSeconds() - t1;

@@ -1,5 +1,7 @@
 #include "ad_network.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -167,9 +169,12 @@ void ClickShown(uint64_t generation) {
     ad->OnAdClicked.Invoke();
 }
 
-void PlaceBanner(const BannerView& b, AdPresentation::Banner& out, float sw, float sh) {
-    float w = b.Size().width < 0 ? sw : static_cast<float>(b.Size().width);
-    float h = static_cast<float>(b.Size().height);
+void PlaceBanner(const BannerView& b, AdPresentation::Banner& out, float sw, float sh, float density) {
+    const float d = density > 0 ? density : 1;
+    const int wDp = b.Size().width < 0 ? static_cast<int>(std::lround(sw / d)) : b.Size().width;
+    const int hDp = b.Size().height > 0 ? b.Size().height : AdSize::AdaptiveHeight(sh / d);
+    const float w = b.Size().width < 0 ? sw : static_cast<float>(wDp) * d;
+    const float h = static_cast<float>(hDp) * d;
     float x = (sw - w) / 2, y = sh - h;
     switch (b.Position()) {
         case AdPosition::Top: break;
@@ -182,7 +187,7 @@ void PlaceBanner(const BannerView& b, AdPresentation::Banner& out, float sw, flo
     }
     out.visible = true;
     out.rect = Rect{x, y, w, h};
-    std::snprintf(out.label, sizeof out.label, "Test ad %dx%d", static_cast<int>(w), static_cast<int>(h));
+    std::snprintf(out.label, sizeof out.label, "Test ad %dx%d", wDp, hDp);
 }
 
 }  // namespace
@@ -217,7 +222,12 @@ const char* TestUnitId(AdFormat f) {
 
 std::string AdError::ToString() const { return "Code: " + std::to_string(code) + ", Message: " + message; }
 
-AdSize AdSize::AnchoredAdaptive(int width) { return {width, 50}; }
+AdSize AdSize::AnchoredAdaptive(int width) { return {width, 0}; }
+
+int AdSize::AdaptiveHeight(float screenHeightDp) {
+    const float h = std::isfinite(screenHeightDp) ? screenHeightDp * 0.15f : 0;
+    return std::clamp(static_cast<int>(h), 50, 90);
+}
 
 const char* AppStateName(AppState s) { return s == AppState::Foreground ? "Foreground" : "Background"; }
 
@@ -422,11 +432,14 @@ const AdPresentation& AdNetwork::Presentation() {
     AdPresentation& p = n.presentation;
     const float sw = n.config.screenWidth, sh = n.config.screenHeight;
     int count = 0;
+    p.heldCount = 0;
     for (auto& w : n.banners) {
-        if (count == AdPresentation::kMaxBanners) break;
         auto b = w.lock();
-        if (!b || b->Destroyed() || !b->Visible() || !b->Loaded()) continue;
-        PlaceBanner(*b, p.banners[static_cast<size_t>(count++)], sw, sh);
+        if (!b || b->Destroyed() || !b->Visible()) continue;
+        AdPresentation::Banner placed;
+        PlaceBanner(*b, placed, sw, sh, n.config.screenDensity);
+        if (p.heldCount < AdPresentation::kMaxBanners) p.held[static_cast<size_t>(p.heldCount++)] = placed.rect;
+        if (b->Loaded() && count < AdPresentation::kMaxBanners) p.banners[static_cast<size_t>(count++)] = placed;
     }
     for (int i = count; i < p.bannerCount; ++i) p.banners[static_cast<size_t>(i)].visible = false;
     p.bannerCount = count;
@@ -454,7 +467,9 @@ const AdPresentation& AdNetwork::Presentation() {
         p.consent.acceptRect = Rect{sw * 0.25f, sh * 0.3f, sw * 0.22f, sh * 0.1f};
         p.consent.rejectRect = Rect{sw * 0.53f, sh * 0.3f, sw * 0.22f, sh * 0.1f};
     }
-    if (f.up) f.closeRect = Rect{sw - 72, sh - 72, 64, 64};
+    // The Close control keeps its size to a finger on any screen.
+    const float d = n.config.screenDensity > 0 ? n.config.screenDensity : 1;
+    if (f.up) f.closeRect = Rect{sw - 72 * d, sh - 72 * d, 64 * d, 64 * d};
     return p;
 }
 
@@ -482,7 +497,7 @@ bool AdNetwork::Tap(float x, float y) {
         auto b = w.lock();
         if (!b || b->Destroyed() || !b->Visible() || !b->Loaded()) continue;
         AdPresentation::Banner placed;
-        PlaceBanner(*b, placed, n.config.screenWidth, n.config.screenHeight);
+        PlaceBanner(*b, placed, n.config.screenWidth, n.config.screenHeight, n.config.screenDensity);
         if (!Inside(placed.rect, x, y)) continue;
         ServiceRecords::Add(kService, "click", "banner " + b->UnitId());
         PostIn(0, [w] {

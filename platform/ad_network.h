@@ -64,14 +64,19 @@ struct AdRequest {
 enum class AdPosition : uint8_t { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
 
 struct AdSize {
-    int width = 320, height = 50;  // density-independent pixels; width -1 = full width
+    // Density-independent pixels; width -1 = full width; height 0 = adaptive: the
+    // network picks it for the screen it is shown on.
+    int width = 320, height = 50;
     static AdSize Banner() { return {320, 50}; }
     static AdSize MediumRectangle() { return {300, 250}; }
     static AdSize IABBanner() { return {468, 60}; }
     static AdSize Leaderboard() { return {728, 90}; }
     static constexpr int FullWidth = -1;
-    // The anchored adaptive banner for the current orientation at `width`.
+    // The anchored adaptive banner for the current orientation at `width`: as tall
+    // as 15% of the screen's height, kept within 50 to 90 dp.
     static AdSize AnchoredAdaptive(int width);
+    // The height of an adaptive banner on a screen `screenHeightDp` tall.
+    static int AdaptiveHeight(float screenHeightDp);
     constexpr bool operator==(const AdSize&) const = default;
 };
 
@@ -196,6 +201,7 @@ struct AdNetworkConfig {
     std::string currency = "USD";
     uint32_t seed = 1;
     float screenWidth = 1280, screenHeight = 720;  // the presentation's pixels
+    float screenDensity = 1;  // pixels to a density-independent pixel (3 on many phones)
     // The command line asked for the game's advertising status lines; the
     // advertising object reads it when it is built.
     bool statusLog = false;
@@ -210,11 +216,16 @@ struct AdPresentation {
     struct Banner {
         bool visible = false;
         Rect rect;           // pixels, origin bottom-left
-        char label[32] = {}; // "Test ad 320x50"
+        char label[32] = {}; // "Test ad 320x50", in density-independent pixels
     };
     static constexpr int kMaxBanners = 8;
     std::array<Banner, kMaxBanners> banners{};
     int bannerCount = 0;
+    // Where the banners the game wants on screen sit, loaded or still loading: a
+    // host keeps its controls out of these from the moment a banner is asked for,
+    // so nothing moves under a finger when the ad arrives.
+    std::array<Rect, kMaxBanners> held{};
+    int heldCount = 0;
 
     struct FullScreen {
         bool up = false;

@@ -30,12 +30,48 @@ Pose ChildPose(const Pose& parent, const Transform& t) {
             Mul(parent.s, t.localScale())};
 }
 
-Rect ChildRect(const Rect& p, const RectTransform& rt) {
-    const float x0 = p.x + rt.anchorMin.x * p.width + rt.offsetMin.x;
-    const float y0 = p.y + rt.anchorMin.y * p.height + rt.offsetMin.y;
-    const float x1 = p.x + rt.anchorMax.x * p.width + rt.offsetMax.x;
-    const float y1 = p.y + rt.anchorMax.y * p.height + rt.offsetMax.y;
+Rect ChildRect(const Rect& p, const RectTransform& rt, bool compact) {
+    const bool c = compact && rt.hasCompactAnchors;
+    const Vector2 lo = c ? rt.compactAnchorMin : rt.anchorMin, hi = c ? rt.compactAnchorMax : rt.anchorMax;
+    const float x0 = p.x + lo.x * p.width + rt.offsetMin.x;
+    const float y0 = p.y + lo.y * p.height + rt.offsetMin.y;
+    const float x1 = p.x + hi.x * p.width + rt.offsetMax.x;
+    const float y1 = p.y + hi.y * p.height + rt.offsetMax.y;
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The screen less the edges the banners hold. Each banner is cleared along
+// the edge that costs the game the least room: a full-width banner at the top
+// takes a strip off the top, a medium rectangle in a landscape corner a strip off
+// its side. A banner that touches no edge has nothing to clear against. No edge
+// takes more than 40% of the screen, so the game always keeps room to lay out.
+Rect SafeArea(const ads::AdPresentation& p, Vector2 screen) {
+    float top = 0, bottom = 0, left = 0, right = 0;
+    constexpr float kEdge = 0.5f, kNever = 1e30f;
+    // The room of every banner asked for, loaded or not: the layout is already
+    // final when the ad arrives.
+    for (int i = 0; i < p.heldCount; ++i) {
+        const Rect& b = p.held[static_cast<size_t>(i)];
+        const float x0 = std::max(b.x, 0.0f), x1 = std::min(b.xMax(), screen.x);
+        const float y0 = std::max(b.y, 0.0f), y1 = std::min(b.yMax(), screen.y);
+        if (x1 <= x0 || y1 <= y0) continue;
+        const bool atTop = y1 >= screen.y - kEdge, atBottom = y0 <= kEdge;
+        const bool atLeft = x0 <= kEdge, atRight = x1 >= screen.x - kEdge;
+        const float across = atTop || atBottom ? (y1 - y0) * screen.x : kNever;
+        const float aside = atLeft || atRight ? (x1 - x0) * screen.y : kNever;
+        if (across >= kNever && aside >= kNever) continue;
+        if (across <= aside) {
+            if (atTop) top = std::max(top, screen.y - y0);
+            else bottom = std::max(bottom, y1);
+        } else {
+            if (atLeft) left = std::max(left, x1);
+            else right = std::max(right, screen.x - x0);
+        }
+    }
+    const float maxX = screen.x * 0.4f, maxY = screen.y * 0.4f;
+    left = std::min(left, maxX), right = std::min(right, maxX);
+    top = std::min(top, maxY), bottom = std::min(bottom, maxY);
+    return {left, bottom, screen.x - left - right, screen.y - top - bottom};
 }
 
 bool Inside(const Rect& r, Vector2 p) {
@@ -68,6 +104,14 @@ public:
     Builder(FrameView& v, const std::array<ObjectId, Presenter::kPointers>& held, ObjectId focused)
         : v_(v), held_(held), focused_(focused) {}
 
+    // A UI tree from its root: a root canvas paints the whole screen, what is in it
+    // is laid out in the safe area.
+    void UiRoot(GameObject* g) {
+        const Rect full{0, 0, v_.screen.x, v_.screen.y};
+        if (!g->parent() && g->GetComponent<Canvas>()) Ui(g, full, {}, &v_.safeArea);
+        else Ui(g, v_.safeArea, {});
+    }
+
     // 3D, sounds and emitters: every shown object.
     void World(GameObject* g, const Pose& parent) {
         if (!g->activeInHierarchy()) return;
@@ -97,12 +141,12 @@ public:
     }
 
     // UI: one subtree from its root, parents before children (children on top).
-    void Ui(GameObject* g, const Rect& parentRect, const Control& inherited) {
+    void Ui(GameObject* g, const Rect& parentRect, const Control& inherited, const Rect* childArea = nullptr) {
         if (!g->activeInHierarchy()) return;
         Rect rect = parentRect;
         // A root canvas covers the screen; any other rect is laid out in its parent's.
         if (auto* rt = g->GetComponent<RectTransform>(); rt && !(!g->parent() && g->GetComponent<Canvas>()))
-            rect = ChildRect(parentRect, *rt);
+            rect = ChildRect(parentRect, *rt, v_.compact);
         const Control control = ControlOf(g, inherited);
         const bool ownControl = control.id && !(control.id == inherited.id);
         Image* image = g->GetComponent<Image>();
@@ -183,7 +227,8 @@ public:
             q.interactable = control.interactable;
         }
         const Transform& t = g->transform();
-        for (int i = 0; i < t.childCount(); ++i) Ui(t.GetChild(i)->gameObject(), rect, control);
+        const Rect& inner = childArea ? *childArea : rect;
+        for (int i = 0; i < t.childCount(); ++i) Ui(t.GetChild(i)->gameObject(), inner, control);
     }
 
 private:
@@ -213,9 +258,6 @@ void FindUiRoots(GameObject* g, std::vector<std::pair<int, GameObject*>>& out) {
 // full-screen ad, the consent form. The network lays them out for this screen.
 // Texts point into the network's presentation, which lives as long as the engine.
 bool AppendAdLayers(FrameView& v) {
-    ads::AdNetworkConfig& config = ads::AdNetwork::Config();
-    config.screenWidth = v.screen.x;
-    config.screenHeight = v.screen.y;
     const ads::AdPresentation& p = ads::AdNetwork::Presentation();
     auto quad = [&](UiKind kind, const Rect& r, Color c) -> UiQuad& {
         UiQuad& q = v.ui.emplace_back();
@@ -266,10 +308,13 @@ bool AppendAdLayers(FrameView& v) {
 
 // ---- Presenter --------------------------------------------------------------
 
-const FrameView& Presenter::Build(Vector2 screen) {
+const FrameView& Presenter::Build(Vector2 screen, float density) {
     FrameView& v = view_;
     v.screen = screen;
     v.uiScale = std::min(screen.x / kReferenceResolution.x, screen.y / kReferenceResolution.y);
+    v.density = density > 0 && std::isfinite(density) ? density : 1;
+    v.compact = std::min(screen.x, screen.y) / v.density < kCompactScreenDp;
+    v.safeArea = {0, 0, screen.x, screen.y};
     v.ui.clear();
     v.adQuadsFrom = 0;
     adModal_ = false;
@@ -290,13 +335,19 @@ const FrameView& Presenter::Build(Vector2 screen) {
     Builder b(v, held, focused_);
     eng->ForEachRoot([&](GameObject* root) { b.World(root, Pose{}); });
 
+    // The ad network lays its banners out for this screen first: the UI keeps clear of them.
+    ads::AdNetworkConfig& config = ads::AdNetwork::Config();
+    config.screenWidth = screen.x;
+    config.screenHeight = screen.y;
+    config.screenDensity = v.density;
+    v.safeArea = SafeArea(ads::AdNetwork::Presentation(), screen);
+
     // Canvases by sort order, ties in tree order (an insertion sort: no buffer).
     uiRoots_.clear();
     eng->ForEachRoot([&](GameObject* root) { FindUiRoots(root, uiRoots_); });
     for (size_t i = 1; i < uiRoots_.size(); ++i)
         for (size_t j = i; j > 0 && uiRoots_[j - 1].first > uiRoots_[j].first; --j) std::swap(uiRoots_[j - 1], uiRoots_[j]);
-    const Rect full{0, 0, screen.x, screen.y};
-    for (auto& entry : uiRoots_) b.Ui(entry.second, full, {});
+    for (auto& entry : uiRoots_) b.UiRoot(entry.second);
     v.adQuadsFrom = v.ui.size();
     adModal_ = AppendAdLayers(v);
 
@@ -334,6 +385,21 @@ const FrameView& Presenter::Build(Vector2 screen) {
             AudioListener::volume();
     }
     return v;
+}
+
+Rect Presenter::RectOf(const GameObject& g) const {
+    const Rect full{0, 0, view_.screen.x, view_.screen.y};
+    const GameObject* parent = g.parent();
+    const auto* rt = g.GetComponent<RectTransform>();
+    if (!parent || !parent->GetComponent<RectTransform>()) {
+        // A UI root: a root canvas covers the screen, anything else sits in the safe area.
+        if (!rt) return full;
+        if (!parent && g.GetComponent<Canvas>()) return full;
+        return ChildRect(view_.safeArea, *rt, view_.compact);
+    }
+    const bool rootCanvas = !parent->parent() && parent->GetComponent<Canvas>();
+    const Rect inner = rootCanvas ? view_.safeArea : RectOf(*parent);
+    return rt ? ChildRect(inner, *rt, view_.compact) : inner;
 }
 
 Hit Presenter::HitTest(Vector2 point) const {

@@ -155,6 +155,14 @@ struct KeyView {
 struct FrameView {
     Vector2 screen;  // pixels
     float uiScale = 1;  // screen size against the reference resolution, aspect kept
+    float density = 1;  // pixels to a density-independent pixel (a CSS pixel on the web)
+    // A phone-sized screen (under kCompactScreenDp on its short side): the UI takes
+    // its compact anchors, sized for thumbs.
+    bool compact = false;
+    // Where the game's UI is laid out: the screen less the edges the shown banners
+    // hold, so no control ever sits under a banner. Canvases still paint the whole
+    // screen behind it.
+    Rect safeArea;
     std::vector<UiQuad> ui;  // back to front
     // ui from here on is the ad network's: banners, the full-screen ad, the consent
     // form, over everything the game draws.
@@ -178,6 +186,9 @@ struct FrameView {
 
 // The resolution the UI was laid out for; other screens scale it, keeping the aspect.
 inline constexpr Vector2 kReferenceResolution{1280, 720};
+// A screen whose short side is under this many density-independent pixels is a
+// phone's (landscape phones are 320-430 tall; tablets and windows are taller).
+inline constexpr float kCompactScreenDp = 480;
 
 // ---- The presenter: fills the view, takes pointer input --------------------
 
@@ -189,14 +200,20 @@ struct Hit {
 
 class Presenter {
 public:
-    // Fills the view from the running engine for a screen of `screen` pixels.
-    const FrameView& Build(Vector2 screen);
+    // Fills the view from the running engine for a screen of `screen` pixels with
+    // `density` pixels to a density-independent pixel (1 on a desktop window, the
+    // device pixel ratio on a page).
+    const FrameView& Build(Vector2 screen, float density = 1);
     const FrameView& view() const { return view_; }
 
     // The topmost quad under `point` in the last built view, and what it reaches:
     // a shown interactable button, a pedal, a slider, an input field, the wheel;
     // a panel or picture with nothing to press blocks what lies under it.
     Hit HitTest(Vector2 point) const;
+
+    // Where `g` is laid out in the last built view (its safe area and compact
+    // anchors), whether or not it is shown: for tests and tools that aim at a control.
+    Rect RectOf(const GameObject& g) const;
 
     // A finger or the mouse (pointer 0..9). A button fires when the pointer is let
     // go over the button it went down on, through Button::Press as a scenario's

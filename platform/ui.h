@@ -28,6 +28,11 @@ public:
     Vector2 anchorMax{1, 1};
     Vector2 offsetMin{0, 0};  // bottom-left corner
     Vector2 offsetMax{0, 0};  // top-right corner
+    // Anchors for a phone-sized screen, where thumbs need the controls bigger than
+    // the same fractions of a window give them. Unset: the anchors above serve.
+    bool hasCompactAnchors = false;
+    Vector2 compactAnchorMin{0, 0};
+    Vector2 compactAnchorMax{1, 1};
 
     // The rect on a screen of `canvasSize` pixels, through the nearest ancestors
     // that have a RectTransform. A root Canvas always covers the whole screen.

@@ -40,6 +40,12 @@ GameObject* UiBuilder::Place(GameObject* g, const UiEntry** entry) const {
         const UiRect rect = e->RectOf(index_);
         r->anchorMin = rect.min;
         r->anchorMax = rect.max;
+        if (e->phone) {
+            const UiRect phone = e->PhoneRectOf(index_);
+            r->hasCompactAnchors = true;
+            r->compactAnchorMin = phone.min;
+            r->compactAnchorMax = phone.max;
+        }
     }
     if (entry) *entry = e;
     return g;

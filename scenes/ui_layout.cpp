@@ -12,8 +12,11 @@ namespace scenes {
 
 using nlohmann::ordered_json;
 
-UiRect UiEntry::RectOf(int index) const {
-    UiRect r = rect.value_or(UiRect{});
+namespace {
+
+UiRect Stepped(UiRect r, const UiEntry& e, int index) {
+    const engine::Vector2 step = e.step;
+    const int columns = e.columns;
     if (index <= 0) return r;
     const int col = columns > 0 ? index % columns : index;
     const int row = columns > 0 ? index / columns : 0;
@@ -21,6 +24,14 @@ UiRect UiEntry::RectOf(int index) const {
     r.min = {r.min.x + d.x, r.min.y + d.y};
     r.max = {r.max.x + d.x, r.max.y + d.y};
     return r;
+}
+
+}  // namespace
+
+UiRect UiEntry::RectOf(int index) const { return Stepped(rect.value_or(UiRect{}), *this, index); }
+
+UiRect UiEntry::PhoneRectOf(int index) const {
+    return Stepped(phone ? *phone : rect.value_or(UiRect{}), *this, index);
 }
 
 bool PathMatches(const std::string& pattern, const std::string& path) {
@@ -64,11 +75,11 @@ std::string ReadEntry(const ordered_json& j, UiEntry& e) {
         if (field == "caption" || field == "text") {
             if (!v.is_string()) return field + " must be a text";
             (field == "caption" ? e.caption : e.text) = v.get<std::string>();
-        } else if (field == "rect") {
+        } else if (field == "rect" || field == "phone") {
             float r[4];
-            if (!ReadNumbers(v, 4, r)) return "rect must be four numbers [x0, y0, x1, y1]";
-            if (r[0] > r[2] || r[1] > r[3]) return "rect must not end before it starts";
-            e.rect = UiRect{{r[0], r[1]}, {r[2], r[3]}};
+            if (!ReadNumbers(v, 4, r)) return field + " must be four numbers [x0, y0, x1, y1]";
+            if (r[0] > r[2] || r[1] > r[3]) return field + " must not end before it starts";
+            (field == "rect" ? e.rect : e.phone) = UiRect{{r[0], r[1]}, {r[2], r[3]}};
         } else if (field == "step") {
             float s[2];
             if (!ReadNumbers(v, 2, s)) return "step must be two numbers [dx, dy]";

@@ -22,13 +22,16 @@ struct UiEntry {
     std::optional<std::string> caption;  // a button's caption
     std::optional<std::string> text;     // a text object's content
     std::optional<UiRect> rect;          // anchors in 0..1 of the parent
+    std::optional<UiRect> phone;         // the same on a phone-sized screen, when it differs
     // Repeated objects (a row or grid made in a loop): item i sits at
     // rect + step * (i % columns, i / columns).
     engine::Vector2 step{0, 0};
     int columns = 0;  // 0: one row
 
-    // The rect of item `index` (0 for a single object).
+    // The rect of item `index` (0 for a single object), and its phone rect (the
+    // plain one when there is none). Both move by the same step.
     UiRect RectOf(int index) const;
+    UiRect PhoneRectOf(int index) const;
 };
 
 class UiLayout {

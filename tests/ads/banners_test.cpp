@@ -103,7 +103,7 @@ TEST_F(AdsTest, ThePresentationShowsBannersAtTheirPlacesAndTheFullScreenAdOverTh
     const Expected want[] = {{"Test ad 320x50", {960, 670, 320, 50}},
                              {"Test ad 320x50", {0, 670, 320, 50}},
                              {"Test ad 300x250", {0, 0, 300, 250}},
-                             {"Test ad 1280x50", {0, 670, 1280, 50}}};
+                             {"Test ad 1280x90", {0, 630, 1280, 90}}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_STREQ(p.banners[static_cast<size_t>(i)].label, want[i].label);
         EXPECT_EQ(p.banners[static_cast<size_t>(i)].rect, want[i].rect) << i;

@@ -58,13 +58,16 @@ struct Shot {
     float timeFill = -1;
 };
 
-Rect RectOf(const char* path) {
+// Where the window lays out the object at `path` in the presenter's last view
+// (below a banner when one is shown).
+Rect RectOf(const engine::Presenter& presenter, const std::string& path) {
     engine::GameObject* g = engine::GameObject::FindByPath(path);
-    auto* rt = g ? g->GetComponent<engine::RectTransform>() : nullptr;
-    return rt ? rt->ResolvedRect({1280, 720}) : Rect{};
+    return g ? presenter.RectOf(*g) : Rect{};
 }
 
-std::map<std::string, Shot> Replay(const fs::path& scenario) {
+// Plays `scenario` headless at the window's size; each screenshot step reports
+// what is on screen and where the objects of `paths` sit.
+std::map<std::string, Shot> Replay(const fs::path& scenario, const std::vector<std::string>& paths = {}) {
     std::map<std::string, Shot> shots;
     scenes::Content content;
     std::string error;
@@ -76,8 +79,9 @@ std::map<std::string, Shot> Replay(const fs::path& scenario) {
     host.screenshot = [&](const std::string& name) {
         Shot s;
         for (const engine::UiQuad& q : presenter.Build({1280, 720}).ui) s.ui.push_back(q.rect);
-        s.rects["play"] = RectOf("Menu/MainMenu/PlayButton");
-        s.rects["gauge"] = RectOf("HUD/Timer/Gauge");
+        s.rects["play"] = RectOf(presenter, "Menu/MainMenu/PlayButton");
+        s.rects["gauge"] = RectOf(presenter, "HUD/Timer/Gauge");
+        for (const std::string& p : paths) s.rects[p] = RectOf(presenter, p);
         if (engine::GameObject* g = engine::GameObject::FindByPath("HUD/Timer/Gauge"))
             if (auto* img = g->GetComponent<engine::Image>()) s.timeFill = img->fillAmount();
         shots[name] = s;
@@ -247,10 +251,7 @@ protected:
         fs::permissions(script, fs::perms::owner_all);
         return std::system(("xvfb-run -a -s '-screen 0 1280x720x24' " + Quote(script)).c_str());
     }
-    static std::string ClickAt(const char* path) {
-        engine::GameObject* g = engine::GameObject::FindByPath(path);
-        EXPECT_NE(g, nullptr) << path;
-        const Rect r = RectOf(path);
+    static std::string ClickAt(const Rect& r) {
         char buf[128];
         // Screen y runs down from the top.
         std::snprintf(buf, sizeof buf, "xdotool mousemove %d %d click 1; sleep 0.6\n", static_cast<int>(r.x + r.width / 2),
@@ -261,25 +262,36 @@ protected:
 };
 
 TEST_F(RealInput, ClicksTakeANewPlayerThroughTheFirstRunToTheGarage) {
-    // Where the buttons are, from the menu scene built headless.
-    scenes::Content content;
-    std::string error;
-    ASSERT_TRUE(scenes::LoadContent(scenes::DefaultContentDir(), content, error)) << error;
-    engine::Engine eng;
-    scenes::RegisterGameScenes(content);
-    engine::SceneManager::LoadScene(scenes::kMenuScene);
-    eng.Tick(1.0 / 60);
+    // Where the buttons are, from the same clicks played headless: the pages show
+    // the top banner, and the window is told to fill it every time as well, so both
+    // lay the pages out below it.
+    const std::vector<std::string> paths = {
+        "Menu/AvatarScreen/Avatar3",           "Menu/AvatarScreen/NextButton",
+        "Menu/ProfilePages/PlayerPanel/FemaleButton", "Menu/ProfilePages/PlayerPanel/SaveButton",
+        "Menu/ProfilePages/PlayerSelection/Picture2", "Menu/ProfilePages/PlayerSelection/SaveButton",
+        "Menu/ProfilePages/CountryPanel/Japan",       "Menu/ProfilePages/CountryPanel/SaveButton",
+        "Menu/MainMenu/PlayButton"};
+    const fs::path replay = dir_ / "replay.scenario";
+    {
+        std::ofstream r(replay);
+        r << "wait 9\n";
+        for (size_t i = 0; i < paths.size(); ++i) r << "screenshot at" << i << "\nclick " << paths[i] << "\nwait 1.2\n";
+    }
+    const std::map<std::string, Shot> shots = Replay(replay, paths);
     // The splash lasts five seconds; a slow machine gets some more.
     std::string driver = "sleep 9\n";
-    for (const char* path : {"Menu/AvatarScreen/Avatar3", "Menu/AvatarScreen/NextButton",
-                             "Menu/ProfilePages/PlayerPanel/FemaleButton", "Menu/ProfilePages/PlayerPanel/SaveButton",
-                             "Menu/ProfilePages/PlayerSelection/Picture2", "Menu/ProfilePages/PlayerSelection/SaveButton",
-                             "Menu/ProfilePages/CountryPanel/Japan", "Menu/ProfilePages/CountryPanel/SaveButton",
-                             "Menu/MainMenu/PlayButton"})
-        driver += ClickAt(path) + "sleep 0.6\n";
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const auto shot = shots.find("at" + std::to_string(i));
+        ASSERT_NE(shot, shots.end()) << paths[i];
+        const Rect r = shot->second.rects.at(paths[i]);
+        ASSERT_GT(r.width, 0) << paths[i];
+        driver += ClickAt(r) + "sleep 0.6\n";
+    }
     driver += "sleep 1\nkill $game\n";
+    const fs::path knobs = dir_ / "banners.json";
+    std::ofstream(knobs) << R"({"formats": {"banner": {"fill": 1}}})";
     const fs::path data = dir_ / "data";
-    ASSERT_EQ(Run("--data-dir " + Quote(data), driver), 0) << Slurp(dir_ / "log");
+    ASSERT_EQ(Run("--data-dir " + Quote(data) + " --sim-config " + Quote(knobs), driver), 0) << Slurp(dir_ / "log");
     const std::string log = Slurp(dir_ / "log");
     EXPECT_NE(log.find("Vehicle Selection Enabled"), std::string::npos) << "Play did not open the garage:\n" << log;
 

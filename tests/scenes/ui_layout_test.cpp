@@ -98,13 +98,19 @@ TEST(UiLayoutFiles, EveryEntryShowsInItsBuiltScene) {
                 continue;
             }
             // A stepped entry places its first item at its rect; the others follow.
-            bool placed = !e.rect, said = !e.text && !e.caption;
+            bool placed = !e.rect, onPhone = !e.phone, said = !e.text && !e.caption;
             for (GameObject* g : hits) {
-                placed = placed || SameRect(g->GetComponent<RectTransform>(), *e.rect);
+                const auto* rt = g->GetComponent<RectTransform>();
+                placed = placed || SameRect(rt, *e.rect);
+                onPhone = onPhone || (rt && rt->hasCompactAnchors && rt->compactAnchorMin.x == e.phone->min.x &&
+                                      rt->compactAnchorMin.y == e.phone->min.y &&
+                                      rt->compactAnchorMax.x == e.phone->max.x &&
+                                      rt->compactAnchorMax.y == e.phone->max.y);
                 const Text* t = e.caption ? CaptionOf(g) : g->GetComponent<Text>();
                 said = said || (t && SaysAsWritten(e.caption ? *e.caption : *e.text, t->text));
             }
             EXPECT_TRUE(placed) << s.file << ": \"" << e.key << "\" rect is not where its object sits";
+            EXPECT_TRUE(onPhone) << s.file << ": \"" << e.key << "\" phone rect is not where its object sits on a phone";
             EXPECT_TRUE(said) << s.file << ": \"" << e.key << "\" text is not what its object says";
         }
     }
@@ -195,6 +201,7 @@ TEST_F(UiLayoutFile, AMalformedEntryIsRefusedNamingTheFileAndKey) {
         {R"({"A/B": {"captoin": "Play"}})", "\"A/B\" unknown field \"captoin\""},
         {R"({"A/B": {"rect": [0, 0, 1]}})", "\"A/B\" rect must be four numbers"},
         {R"({"A/B": {"rect": [0.5, 0, 0.2, 1]}})", "\"A/B\" rect must not end before it starts"},
+        {R"({"A/B": {"phone": [0, 0.5, 1, 0.2]}})", "\"A/B\" phone must not end before it starts"},
         {R"({"A/B": {"caption": 3}})", "\"A/B\" caption must be a text"},
         {R"({"A/B": {"columns": 0}})", "\"A/B\" columns must be a whole number from 1"},
         {R"({"A/B": {"caption": "x", "text": "y"}})", "\"A/B\" has both a caption and a text"},

@@ -120,8 +120,9 @@ describe('the page on a phone', () => {
     for (const c of driving.filter((q) => q.path.startsWith('HUD/DrivingControls/')))
       assert.ok(Math.min(c.w, c.h) >= 44, `${c.path} is big enough for a thumb: ${c.w}x${c.h}`);
     const shot = decodePng(await page.screenshot({ path: path.join(root, 'build/web/phone-driving.png') }));
-    // Down the street, between the buildings: the sky, not a hole in the frame.
-    const street = [0.45, 0.18, 0.55, 0.27];
+    // Down the street, between the buildings, under the time gauge (the HUD's top
+    // row sits below the banner): the sky, not a hole in the frame.
+    const street = [0.46, 0.31, 0.54, 0.34];
     assert.ok(share(shot, street, ([r, g, b]) => b > r + 15 && b > 150) > 0.3, 'sky at the end of the street');
     assert.ok(share(shot, street, ([r, g, b]) => r + g + b < 60) < 0.02, 'nothing black there');
   });

@@ -144,4 +144,25 @@ EMSCRIPTEN_KEEPALIVE const char* busgame_test_ad() {
 EMSCRIPTEN_KEEPALIVE int busgame_test_scene() {
     return web::RunningEngine() ? engine::SceneManager::GetActiveScene().buildIndex : -1;
 }
+
+// The banners on screen in the last drawn frame: [{"x":..,"y":..,"w":..,"h":..}, ...].
+EMSCRIPTEN_KEEPALIVE const char* busgame_test_banners() {
+    g_out = "[";
+    host::WebHost* h = web::RunningHost();
+    if (h && web::RunningEngine()) {
+        const engine::ads::AdPresentation& p = engine::ads::AdNetwork::Presentation();
+        bool first = true;
+        for (int i = 0; i < p.bannerCount; ++i) {
+            const auto& b = p.banners[static_cast<size_t>(i)];
+            if (!b.visible) continue;
+            if (!first) g_out += ',';
+            first = false;
+            g_out += '{';
+            AppendRect(*h, b.rect);
+            g_out += '}';
+        }
+    }
+    g_out += ']';
+    return g_out.c_str();
+}
 }

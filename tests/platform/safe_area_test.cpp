@@ -1,0 +1,124 @@
+// The UI is laid out in the part of the screen the shown banners leave free, and
+// a phone-sized screen takes the compact anchors.
+#include <gtest/gtest.h>
+
+#include "platform/ad_network.h"
+#include "platform/present.h"
+#include "platform/ui.h"
+#include "tests/support/harness.h"
+
+using namespace engine;
+namespace sdk = engine::ads;
+
+namespace {
+
+// A canvas painted over the whole screen with one button along its top edge.
+struct Screen {
+    GameObject* canvas = GameObject::Create("UI");
+    Button* top = nullptr;
+    Screen() {
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<Image>();
+        GameObject* b = GameObject::Create("Top", canvas);
+        auto* r = b->AddComponent<RectTransform>();
+        r->anchorMin = {0.8f, 0.9f};
+        r->anchorMax = {1, 1};
+        r->hasCompactAnchors = true;
+        r->compactAnchorMin = {0.6f, 0.8f};
+        b->AddComponent<Image>();
+        top = b->AddComponent<Button>();
+    }
+    static Rect QuadOf(const FrameView& v, ObjectId id) {
+        for (const UiQuad& q : v.ui)
+            if (q.target == id && q.kind == UiKind::Button) return q.rect;
+        return {};
+    }
+};
+
+}  // namespace
+
+TEST(SafeArea, EachBannerIsClearedAlongTheEdgeThatCostsTheLeastRoom) {
+    using sdk::AdPosition;
+    using sdk::AdSize;
+    struct Case {
+        const char* what;
+        AdSize size;
+        AdPosition at;
+        Vector2 screen;
+        float density;
+        Rect safe;
+    } cases[] = {
+        // 15% of 390 dp is 58 dp.
+        {"adaptive on a phone", AdSize::AnchoredAdaptive(AdSize::FullWidth), AdPosition::Top, {844, 390}, 1, {0, 0, 844, 332}},
+        {"adaptive at three pixels to a dp", AdSize::AnchoredAdaptive(AdSize::FullWidth), AdPosition::Top, {2532, 1170}, 3,
+         {0, 0, 2532, 996}},
+        // 15% of 720 is over the most, 90 dp.
+        {"adaptive on a window", AdSize::AnchoredAdaptive(AdSize::FullWidth), AdPosition::Top, {1280, 720}, 1, {0, 0, 1280, 630}},
+        {"a banner in the top right corner", AdSize::Banner(), AdPosition::TopRight, {1280, 720}, 1, {0, 0, 1280, 670}},
+        {"a medium rectangle beside a phone's short height", AdSize::MediumRectangle(), AdPosition::BottomLeft, {844, 390}, 1,
+         {300, 0, 544, 390}},
+        {"a bottom banner", AdSize::Banner(), AdPosition::Bottom, {1280, 720}, 1, {0, 50, 1280, 670}},
+        {"a banner in the middle touches no edge", AdSize::Banner(), AdPosition::Center, {1280, 720}, 1, {0, 0, 1280, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::Harness h;
+        Screen s;
+        auto banner = sdk::AdNetwork::CreateBanner(sdk::TestUnitId(sdk::AdFormat::Banner), c.size, c.at);
+        banner->LoadAd({});
+        h.Run(0.5);
+        Presenter p;
+        const FrameView& v = p.Build(c.screen, c.density);
+        EXPECT_EQ(v.safeArea, c.safe);
+        // The canvas still paints the whole screen; the button sits in the safe area's corner.
+        EXPECT_EQ(v.ui.front().rect, (Rect{0, 0, c.screen.x, c.screen.y}));
+        const Rect b = Screen::QuadOf(v, s.top->Id());
+        EXPECT_FLOAT_EQ(b.xMax(), c.safe.xMax());
+        EXPECT_FLOAT_EQ(b.yMax(), c.safe.yMax());
+        EXPECT_EQ(p.RectOf(*s.top->gameObject()), b);
+        // A tap at the screen's top right corner reaches the banner or the canvas, never the button.
+        if (c.safe.yMax() < c.screen.y) {
+            EXPECT_NE(p.HitTest({c.screen.x - 1, c.screen.y - 1}).target, s.top->Id());
+        }
+    }
+}
+
+TEST(SafeArea, AShortScreenTakesTheCompactAnchors) {
+    struct Case {
+        Vector2 screen;
+        float density;
+        bool compact;
+    } cases[] = {{{844, 390}, 1, true}, {{2532, 1170}, 3, true}, {{1280, 720}, 1, false}, {{2560, 1440}, 2, false},
+                 {{390, 844}, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " at " << c.density);
+        testing_support::Harness h;
+        Screen s;
+        h.Frame();
+        Presenter p;
+        const FrameView& v = p.Build(c.screen, c.density);
+        EXPECT_EQ(v.compact, c.compact);
+        const Rect b = Screen::QuadOf(v, s.top->Id());
+        EXPECT_FLOAT_EQ(b.x, c.screen.x * (c.compact ? 0.6f : 0.8f));
+    }
+}
+
+TEST(SafeArea, ABannerHoldsItsRoomFromItsRequestUntilItIsHidden) {
+    testing_support::Harness h;
+    Screen s;
+    auto banner = sdk::AdNetwork::CreateBanner(sdk::TestUnitId(sdk::AdFormat::Banner),
+                                               sdk::AdSize::AnchoredAdaptive(sdk::AdSize::FullWidth), sdk::AdPosition::Top);
+    banner->LoadAd({});
+    h.Frame();
+    Presenter p;
+    const Rect below{0, 0, 844, 332};
+    // Still loading: nothing drawn yet, but the button already sits where it will stay.
+    EXPECT_EQ(sdk::AdNetwork::Presentation().bannerCount, 0);
+    EXPECT_EQ(p.Build({844, 390}).safeArea, below);
+    h.Run(0.5);
+    EXPECT_EQ(sdk::AdNetwork::Presentation().bannerCount, 1);
+    EXPECT_EQ(p.Build({844, 390}).safeArea, below);
+    banner->Hide();
+    EXPECT_EQ(p.Build({844, 390}).safeArea, (Rect{0, 0, 844, 390}));
+}
