@@ -398,6 +398,7 @@ struct Renderer::Impl {
     void Camera(const FrameView& v, int w, int h);
     bool Visible(const Drawable& d, const FrameView& v) const;
     int DrawWorld(const FrameView& v, int& shapes, int& culled, bool withSky);
+    void AddTiles(const Drawable& d, const FrameView& v, int& culled);
     int DrawPuffs(const FrameView& v, double dt);
     int DrawUi(int w, int h);
     void Adapt(double dt);
@@ -416,6 +417,10 @@ double WallSeconds() {
 constexpr double kSlowFrame = 1.0 / 36, kQuickFrame = 1.0 / 50, kAimFrame = 1.0 / 40;
 constexpr float kMinScale = 0.5f;
 constexpr int kFramesBetweenChanges = 8;
+
+// Planes wider than this are drawn in tiles of at most this size (metres); tiles
+// overlap by a centimetre so no crack opens between them.
+constexpr float kTile = 64, kTileOverlap = 0.01f;
 
 }  // namespace
 
@@ -613,7 +618,7 @@ bool Renderer::Init(std::string& error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
     for (auto& b : I.batches) b.reserve(4096);
-    I.planes.reserve(512);
+    I.planes.reserve(2048);
     I.solids.reserve(8192);
     I.puffList.reserve(512);
     I.puffData.reserve(512 * 5);
@@ -681,6 +686,44 @@ bool Renderer::Impl::Visible(const Drawable& d, const FrameView& v) const {
     return true;
 }
 
+// A plane wider than a tile is drawn as tiles, and only those the camera can reach.
+// One quad kilometres across, cut by the near plane, leaves corners millions of
+// pixels off the screen; some rasterisers (the browser's software one among them)
+// then interpolate its depth so loosely that the ground comes through the roads
+// laid a few centimetres above it, at some target sizes and not others.
+void Renderer::Impl::AddTiles(const Drawable& d, const FrameView& v, int& culled) {
+    const float area = d.size.x * d.size.z;  // sorted as the whole plane: the ground stays last
+    const int nx = static_cast<int>(std::ceil(d.size.x / kTile));
+    const int nz = static_cast<int>(std::ceil(d.size.z / kTile));
+    const float tw = d.size.x / static_cast<float>(nx), td = d.size.z / static_cast<float>(nz);
+    // The tiles' index range around the camera, in the plane's own frame.
+    const Vector3 local = d.rotation.Inverse() * (camPos - d.position);
+    const float reach = std::max(v.camera.farClipPlane, 1.0f) + kTile;
+    auto range = [reach](float at, float size, float step, int n, int& lo, int& hi) {
+        lo = static_cast<int>(std::clamp(std::floor((at - reach + size / 2) / step), 0.0f, static_cast<float>(n)));
+        hi = static_cast<int>(std::clamp(std::ceil((at + reach + size / 2) / step), 0.0f, static_cast<float>(n)));
+    };
+    int x0, x1, z0, z1;
+    range(local.x, d.size.x, tw, nx, x0, x1);
+    range(local.z, d.size.z, td, nz, z0, z1);
+    Drawable tile = d;
+    tile.size = {tw + kTileOverlap, d.size.y, td + kTileOverlap};
+    for (int i = x0; i < x1; ++i)
+        for (int k = z0; k < z1; ++k) {
+            const Vector3 off{tw * (static_cast<float>(i) + 0.5f) - d.size.x / 2, 0,
+                              td * (static_cast<float>(k) + 0.5f) - d.size.z / 2};
+            tile.position = d.position + d.rotation * off;
+            if (!Visible(tile, v)) {
+                ++culled;
+                continue;
+            }
+            planes.emplace_back(area, Instance{{tile.position.x, tile.position.y, tile.position.z},
+                                               {d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w},
+                                               {tile.size.x, std::max(d.size.y, 0.001f), tile.size.z},
+                                               {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f}});
+        }
+}
+
 int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool withSky) {
     for (auto& b : batches) b.clear();
     planes.clear();
@@ -694,7 +737,10 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
                     {d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w},
                     {d.size.x, std::max(d.size.y, 0.001f), d.size.z},
                     {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f}};
-        if (d.shape == Shape::Plane)
+        // A plane of an absurd or non-finite size stays one quad.
+        if (d.shape == Shape::Plane && (d.size.x > kTile || d.size.z > kTile) && d.size.x * d.size.z < 1e12f)
+            AddTiles(d, v, culled);
+        else if (d.shape == Shape::Plane)
             planes.emplace_back(d.size.x * d.size.z, in);
         else if (d.shape == Shape::Box)
             solids.emplace_back((d.position - camPos).SqrMagnitude(), in);
