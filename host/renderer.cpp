@@ -113,6 +113,28 @@ void main() {
 }
 )";
 
+// The world's smaller target stretched over the window. A draw rather than a
+// framebuffer blit: the browser's software renderer blits a scaled image slowly,
+// at about the cost of drawing the whole world at full resolution.
+const char* kStretchVs = R"(#version 300 es
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kStretchFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 outColor;
+void main() {
+    outColor = vec4(texture(uScene, vUv).rgb, 1.0);
+}
+)";
+
 const char* kPuffVs = R"(#version 300 es
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPuff;  // xyz centre, w size
@@ -363,7 +385,7 @@ struct Puff {
 struct Renderer::Impl {
     Font font;
     Painter painter{font};
-    GLuint world = 0, sky = 0, puffs = 0, ui = 0;
+    GLuint world = 0, sky = 0, puffs = 0, ui = 0, stretch = 0;
     std::array<Mesh, 4> meshes;  // by Shape
     std::array<std::vector<Instance>, 4> batches;
     GLuint quadVbo = 0, uiVao = 0, uiInst = 0, puffVao = 0, puffInst = 0, skyVao = 0, atlas = 0;
@@ -379,14 +401,14 @@ struct Renderer::Impl {
           wSpots = -1, wSpotPos = -1, wSpotDir = -1, wSpotColor = -1;
     GLint sInv = -1, sSky = -1, sHorizon = -1;
     GLint pViewProj = -1, pRight = -1, pUp = -1, pColor = -1;
-    GLint uScreen = -1, uAtlasLoc = -1;
+    GLint uScreen = -1, uAtlasLoc = -1, stScene = -1;
     // The frame's camera.
     Mat4 viewProj;
     Vector3 camPos, camFwd, camRight, camUp;
     float tanHalfY = 0.5f, aspect = 1;
     bool haveCamera = false;
     // The world's offscreen target when it is drawn below the window's resolution.
-    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;  // a texture and a renderbuffer
     int sceneW = 0, sceneH = 0;
     float fixedScale = 0;  // 0: chosen from the frame time
     float scale = 1;
@@ -451,17 +473,22 @@ bool Renderer::Impl::Target(int w, int h) {
     if (sceneFbo && w == sceneW && h == sceneH) return true;
     if (!sceneFbo) {
         glGenFramebuffers(1, &sceneFbo);
-        glGenRenderbuffers(1, &sceneColor);
+        glGenTextures(1, &sceneColor);
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glGenRenderbuffers(1, &sceneDepth);
     }
     sceneW = w;
     sceneH = h;
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -476,6 +503,7 @@ Renderer::~Renderer() {
         glDeleteProgram(impl_->sky);
         glDeleteProgram(impl_->puffs);
         glDeleteProgram(impl_->ui);
+        glDeleteProgram(impl_->stretch);
         for (Mesh& m : impl_->meshes) {
             glDeleteVertexArrays(1, &m.vao);
             GLuint bufs[] = {m.vbo, m.ibo, m.instances};
@@ -488,8 +516,8 @@ Renderer::~Renderer() {
         glDeleteTextures(1, &impl_->atlas);
         if (impl_->sceneFbo) {
             glDeleteFramebuffers(1, &impl_->sceneFbo);
-            GLuint rbs[] = {impl_->sceneColor, impl_->sceneDepth};
-            glDeleteRenderbuffers(2, rbs);
+            glDeleteTextures(1, &impl_->sceneColor);
+            glDeleteRenderbuffers(1, &impl_->sceneDepth);
         }
     }
     delete impl_;
@@ -536,6 +564,7 @@ bool Renderer::Init(std::string& error) {
     if (!(I.sky = Program(kSkyVs, kSkyFs, error))) return false;
     if (!(I.puffs = Program(kPuffVs, kPuffFs, error))) return false;
     if (!(I.ui = Program(kUiVs, kUiFs, error))) return false;
+    if (!(I.stretch = Program(kStretchVs, kStretchFs, error))) return false;
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     I.wViewProj = loc(I.world, "uViewProj");
     I.wSunDir = loc(I.world, "uSunDir");
@@ -557,6 +586,7 @@ bool Renderer::Init(std::string& error) {
     I.pColor = loc(I.puffs, "uColor");
     I.uScreen = loc(I.ui, "uScreen");
     I.uAtlasLoc = loc(I.ui, "uAtlas");
+    I.stScene = loc(I.stretch, "uScene");
 
     std::vector<Vertex> v;
     std::vector<uint16_t> idx;
@@ -968,10 +998,17 @@ void Renderer::Draw(const FrameView& v, int width, int height, double seconds, d
         stats_.drawCalls += I.DrawPuffs(v, dt);
     }
     if (offscreen) {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(I.stretch);
+        glUniform1i(I.stScene, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, I.sceneColor);
+        glBindVertexArray(I.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glEnable(GL_DEPTH_TEST);
         ++stats_.drawCalls;
     }
     glDisable(GL_CULL_FACE);
