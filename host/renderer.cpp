@@ -723,8 +723,8 @@ bool Renderer::Impl::Visible(const Drawable& d, const FrameView& v) const {
 // laid a few centimetres above it, at some target sizes and not others.
 void Renderer::Impl::AddTiles(const Drawable& d, const FrameView& v, int& culled) {
     const float area = d.size.x * d.size.z;  // sorted as the whole plane: the ground stays last
-    const int nx = static_cast<int>(std::ceil(d.size.x / kTile));
-    const int nz = static_cast<int>(std::ceil(d.size.z / kTile));
+    const int nx = std::max(1, static_cast<int>(std::ceil(d.size.x / kTile)));
+    const int nz = std::max(1, static_cast<int>(std::ceil(d.size.z / kTile)));
     const float tw = d.size.x / static_cast<float>(nx), td = d.size.z / static_cast<float>(nz);
     // The tiles' index range around the camera, in the plane's own frame.
     const Vector3 local = d.rotation.Inverse() * (camPos - d.position);
