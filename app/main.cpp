@@ -64,8 +64,8 @@ host::WindowOptions WindowOptionsFor(const app::Options& opt, bool scripted) {
     // A scenario runs at its own fixed step: no need to wait for the screen,
     w.vsync = !scripted;
     // and its screenshots must not depend on how busy the machine is: the world at
-    // full resolution, never scaled down for slow frames.
-    if (scripted) w.worldScale = 1;
+    // full resolution (or the scale asked for), never scaled down for slow frames.
+    w.worldScale = opt.worldScale > 0 ? opt.worldScale : scripted ? 1 : 0;
     return w;
 }
 

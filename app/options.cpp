@@ -32,6 +32,8 @@ const char* UsageText() {
            "                     with --script, play the scenario in the window\n"
            "  --screenshot-dir DIR  where a scenario's screenshot commands save their PNG files\n"
            "                     (default: the current folder)\n"
+           "  --world-scale K    draw the window's world at K (0.25 to 1) of its resolution\n"
+           "                     (default: lower while frames are slow; 1 for a scenario)\n"
            "  --quiet            do not print the game's log\n"
            "  --data-dir DIR     keep saved progress in DIR\n"
            "                     (default: $XDG_DATA_HOME/busgame, else ~/.local/share/busgame)\n"
@@ -110,6 +112,14 @@ Options ParseOptions(const std::vector<std::string>& args, std::string (*env)(co
                 return o;
             }
             o.screenshotDir = v;
+        } else if (is(a, "--world-scale")) {
+            char* end = nullptr;
+            const float k = value(i, "--world-scale", v) ? std::strtof(v.c_str(), &end) : 0;
+            if (!end || end == v.c_str() || *end || !(k >= 0.25f && k <= 1)) {
+                o.error = "--world-scale needs a number from 0.25 to 1";
+                return o;
+            }
+            o.worldScale = k;
         } else if (a == "--quiet") {
             o.quiet = true;
         } else if (a == "--memory-store") {

@@ -113,6 +113,28 @@ void main() {
 }
 )";
 
+// The world's smaller target stretched over the window. A draw rather than a
+// framebuffer blit: the browser's software renderer blits a scaled image slowly,
+// at about the cost of drawing the whole world at full resolution.
+const char* kStretchVs = R"(#version 300 es
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kStretchFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 outColor;
+void main() {
+    outColor = vec4(texture(uScene, vUv).rgb, 1.0);
+}
+)";
+
 const char* kPuffVs = R"(#version 300 es
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPuff;  // xyz centre, w size
@@ -363,7 +385,7 @@ struct Puff {
 struct Renderer::Impl {
     Font font;
     Painter painter{font};
-    GLuint world = 0, sky = 0, puffs = 0, ui = 0;
+    GLuint world = 0, sky = 0, puffs = 0, ui = 0, stretch = 0;
     std::array<Mesh, 4> meshes;  // by Shape
     std::array<std::vector<Instance>, 4> batches;
     GLuint quadVbo = 0, uiVao = 0, uiInst = 0, puffVao = 0, puffInst = 0, skyVao = 0, atlas = 0;
@@ -379,14 +401,14 @@ struct Renderer::Impl {
           wSpots = -1, wSpotPos = -1, wSpotDir = -1, wSpotColor = -1;
     GLint sInv = -1, sSky = -1, sHorizon = -1;
     GLint pViewProj = -1, pRight = -1, pUp = -1, pColor = -1;
-    GLint uScreen = -1, uAtlasLoc = -1;
+    GLint uScreen = -1, uAtlasLoc = -1, stScene = -1;
     // The frame's camera.
     Mat4 viewProj;
     Vector3 camPos, camFwd, camRight, camUp;
     float tanHalfY = 0.5f, aspect = 1;
     bool haveCamera = false;
     // The world's offscreen target when it is drawn below the window's resolution.
-    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;  // a texture and a renderbuffer
     int sceneW = 0, sceneH = 0;
     float fixedScale = 0;  // 0: chosen from the frame time
     float scale = 1;
@@ -398,6 +420,7 @@ struct Renderer::Impl {
     void Camera(const FrameView& v, int w, int h);
     bool Visible(const Drawable& d, const FrameView& v) const;
     int DrawWorld(const FrameView& v, int& shapes, int& culled, bool withSky);
+    void AddTiles(const Drawable& d, const FrameView& v, int& culled);
     int DrawPuffs(const FrameView& v, double dt);
     int DrawUi(int w, int h);
     void Adapt(double dt);
@@ -416,6 +439,10 @@ double WallSeconds() {
 constexpr double kSlowFrame = 1.0 / 36, kQuickFrame = 1.0 / 50, kAimFrame = 1.0 / 40;
 constexpr float kMinScale = 0.5f;
 constexpr int kFramesBetweenChanges = 8;
+
+// Planes wider than this are drawn in tiles of at most this size (metres); tiles
+// overlap by a centimetre so no crack opens between them.
+constexpr float kTile = 64, kTileOverlap = 0.01f;
 
 }  // namespace
 
@@ -446,17 +473,22 @@ bool Renderer::Impl::Target(int w, int h) {
     if (sceneFbo && w == sceneW && h == sceneH) return true;
     if (!sceneFbo) {
         glGenFramebuffers(1, &sceneFbo);
-        glGenRenderbuffers(1, &sceneColor);
+        glGenTextures(1, &sceneColor);
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glGenRenderbuffers(1, &sceneDepth);
     }
     sceneW = w;
     sceneH = h;
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -471,6 +503,7 @@ Renderer::~Renderer() {
         glDeleteProgram(impl_->sky);
         glDeleteProgram(impl_->puffs);
         glDeleteProgram(impl_->ui);
+        glDeleteProgram(impl_->stretch);
         for (Mesh& m : impl_->meshes) {
             glDeleteVertexArrays(1, &m.vao);
             GLuint bufs[] = {m.vbo, m.ibo, m.instances};
@@ -483,8 +516,8 @@ Renderer::~Renderer() {
         glDeleteTextures(1, &impl_->atlas);
         if (impl_->sceneFbo) {
             glDeleteFramebuffers(1, &impl_->sceneFbo);
-            GLuint rbs[] = {impl_->sceneColor, impl_->sceneDepth};
-            glDeleteRenderbuffers(2, rbs);
+            glDeleteTextures(1, &impl_->sceneColor);
+            glDeleteRenderbuffers(1, &impl_->sceneDepth);
         }
     }
     delete impl_;
@@ -531,6 +564,7 @@ bool Renderer::Init(std::string& error) {
     if (!(I.sky = Program(kSkyVs, kSkyFs, error))) return false;
     if (!(I.puffs = Program(kPuffVs, kPuffFs, error))) return false;
     if (!(I.ui = Program(kUiVs, kUiFs, error))) return false;
+    if (!(I.stretch = Program(kStretchVs, kStretchFs, error))) return false;
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     I.wViewProj = loc(I.world, "uViewProj");
     I.wSunDir = loc(I.world, "uSunDir");
@@ -552,6 +586,7 @@ bool Renderer::Init(std::string& error) {
     I.pColor = loc(I.puffs, "uColor");
     I.uScreen = loc(I.ui, "uScreen");
     I.uAtlasLoc = loc(I.ui, "uAtlas");
+    I.stScene = loc(I.stretch, "uScene");
 
     std::vector<Vertex> v;
     std::vector<uint16_t> idx;
@@ -613,7 +648,7 @@ bool Renderer::Init(std::string& error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
     for (auto& b : I.batches) b.reserve(4096);
-    I.planes.reserve(512);
+    I.planes.reserve(2048);
     I.solids.reserve(8192);
     I.puffList.reserve(512);
     I.puffData.reserve(512 * 5);
@@ -681,6 +716,44 @@ bool Renderer::Impl::Visible(const Drawable& d, const FrameView& v) const {
     return true;
 }
 
+// A plane wider than a tile is drawn as tiles, and only those the camera can reach.
+// One quad kilometres across, cut by the near plane, leaves corners millions of
+// pixels off the screen; some rasterisers (the browser's software one among them)
+// then interpolate its depth so loosely that the ground comes through the roads
+// laid a few centimetres above it, at some target sizes and not others.
+void Renderer::Impl::AddTiles(const Drawable& d, const FrameView& v, int& culled) {
+    const float area = d.size.x * d.size.z;  // sorted as the whole plane: the ground stays last
+    const int nx = std::max(1, static_cast<int>(std::ceil(d.size.x / kTile)));
+    const int nz = std::max(1, static_cast<int>(std::ceil(d.size.z / kTile)));
+    const float tw = d.size.x / static_cast<float>(nx), td = d.size.z / static_cast<float>(nz);
+    // The tiles' index range around the camera, in the plane's own frame.
+    const Vector3 local = d.rotation.Inverse() * (camPos - d.position);
+    const float reach = std::max(v.camera.farClipPlane, 1.0f) + kTile;
+    auto range = [reach](float at, float size, float step, int n, int& lo, int& hi) {
+        lo = static_cast<int>(std::clamp(std::floor((at - reach + size / 2) / step), 0.0f, static_cast<float>(n)));
+        hi = static_cast<int>(std::clamp(std::ceil((at + reach + size / 2) / step), 0.0f, static_cast<float>(n)));
+    };
+    int x0, x1, z0, z1;
+    range(local.x, d.size.x, tw, nx, x0, x1);
+    range(local.z, d.size.z, td, nz, z0, z1);
+    Drawable tile = d;
+    tile.size = {tw + kTileOverlap, d.size.y, td + kTileOverlap};
+    for (int i = x0; i < x1; ++i)
+        for (int k = z0; k < z1; ++k) {
+            const Vector3 off{tw * (static_cast<float>(i) + 0.5f) - d.size.x / 2, 0,
+                              td * (static_cast<float>(k) + 0.5f) - d.size.z / 2};
+            tile.position = d.position + d.rotation * off;
+            if (!Visible(tile, v)) {
+                ++culled;
+                continue;
+            }
+            planes.emplace_back(area, Instance{{tile.position.x, tile.position.y, tile.position.z},
+                                               {d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w},
+                                               {tile.size.x, std::max(d.size.y, 0.001f), tile.size.z},
+                                               {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f}});
+        }
+}
+
 int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool withSky) {
     for (auto& b : batches) b.clear();
     planes.clear();
@@ -694,7 +767,10 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
                     {d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w},
                     {d.size.x, std::max(d.size.y, 0.001f), d.size.z},
                     {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f}};
-        if (d.shape == Shape::Plane)
+        // A plane of an absurd or non-finite size stays one quad.
+        if (d.shape == Shape::Plane && (d.size.x > kTile || d.size.z > kTile) && d.size.x * d.size.z < 1e12f)
+            AddTiles(d, v, culled);
+        else if (d.shape == Shape::Plane)
             planes.emplace_back(d.size.x * d.size.z, in);
         else if (d.shape == Shape::Box)
             solids.emplace_back((d.position - camPos).SqrMagnitude(), in);
@@ -922,10 +998,17 @@ void Renderer::Draw(const FrameView& v, int width, int height, double seconds, d
         stats_.drawCalls += I.DrawPuffs(v, dt);
     }
     if (offscreen) {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(I.stretch);
+        glUniform1i(I.stScene, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, I.sceneColor);
+        glBindVertexArray(I.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glEnable(GL_DEPTH_TEST);
         ++stats_.drawCalls;
     }
     glDisable(GL_CULL_FACE);

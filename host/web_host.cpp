@@ -109,9 +109,8 @@ std::unique_ptr<WebHost> WebHost::Open(std::string& why) {
     h->window_ = w;
     h->FitCanvas();
     if (!h->renderer_.Init(why)) return nullptr;
-    // The page draws the world at the canvas's own resolution: through the scaled
-    // target WebGL loses the road planes under the ground.
-    h->renderer_.SetFixedScale(1);
+    // The world's resolution follows the frame time (the renderer's default), so a
+    // slow phone keeps its frame rate; the UI stays at the canvas's own.
     std::string silent;
     if (!h->sound_.Open(silent)) std::fprintf(stderr, "busgame: %s; playing silent\n", silent.c_str());
     h->fingers_.fill(-1);

@@ -33,6 +33,7 @@ public:
     void Frame(engine::Engine& eng, double dt);
 
     engine::Presenter& presenter() { return presenter_; }
+    Renderer& renderer() { return renderer_; }
     // Canvas pixels per CSS pixel.
     double pixelRatio() const { return ratio_; }
     engine::Vector2 screen() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }

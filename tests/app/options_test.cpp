@@ -176,3 +176,31 @@ TEST(Options, TheGameSeedsFromTheClockAndTheToolsWithAFixedSeed) {
     EXPECT_EQ(app::RunSeed(app::ParseOptions({"--seed", "7"}, &FakeEnv), 99), 7u);
     EXPECT_EQ(app::RunSeed(app::ParseOptions({"--autoplay", "--seed", "7"}, &FakeEnv), 99), 7u);
 }
+
+TEST(Options, WorldScaleTakesAFractionOfTheWindowsResolution) {
+    struct Case {
+        std::vector<std::string> args;
+        float scale;  // expected; < 0: an error
+    };
+    const Case cases[] = {{{}, 0},
+                          {{"--world-scale", "0.5"}, 0.5f},
+                          {{"--world-scale=1"}, 1},
+                          {{"--world-scale", "0.25"}, 0.25f},
+                          {{"--world-scale", "0.2"}, -1},
+                          {{"--world-scale", "1.5"}, -1},
+                          {{"--world-scale", "half"}, -1},
+                          {{"--world-scale", "0.5x"}, -1},
+                          {{"--world-scale", "nan"}, -1},
+                          {{"--world-scale"}, -1}};
+    g_env = {{"HOME", "/h"}};
+    for (const Case& c : cases) {
+        const app::Options o = app::ParseOptions(c.args, &FakeEnv);
+        const std::string what = c.args.empty() ? "no option" : c.args.back();
+        if (c.scale < 0) {
+            EXPECT_FALSE(o.error.empty()) << what;
+        } else {
+            EXPECT_TRUE(o.error.empty()) << what << ": " << o.error;
+            EXPECT_FLOAT_EQ(o.worldScale, c.scale) << what;
+        }
+    }
+}

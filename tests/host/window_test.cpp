@@ -195,6 +195,76 @@ TEST_F(Screens, WhileDrivingTheBusIsNearTheCentreOnTheRoad) {
     EXPECT_GT(road, looked * 8 / 10) << "no road under the bus";
 }
 
+namespace {
+
+// The share of road pixels (tarmac, its line, or the bus's own yellow) in a band
+// just under the bus, outside the UI.
+double RoadUnderTheBus(const Image& img, const Shot& shot) {
+    long sx = 0, n = 0;
+    int lowest = img.h;
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+            if (!InAny(shot.ui, x, y) && BusYellow(img.At(x, y))) {
+                sx += x;
+                ++n;
+                lowest = std::min(lowest, y);
+            }
+    if (n < 3000) return 0;
+    const int cx = static_cast<int>(sx / n);
+    int road = 0, looked = 0;
+    for (int y = lowest - 20; y < lowest - 4; ++y)
+        for (int x = cx - 120; x < cx + 120; ++x) {
+            if (y < 0 || x < 0 || x >= img.w || InAny(shot.ui, x, y)) continue;
+            const unsigned char* p = img.At(x, y);
+            ++looked;
+            const bool grey = std::abs(p[0] - p[1]) < 20 && std::abs(p[1] - p[2]) < 25 && Image::Luma(p) > 25 &&
+                              Image::Luma(p) < 140;
+            road += grey || BusYellow(p) || (p[0] > 180 && p[1] > 160);
+        }
+    return looked > 500 ? static_cast<double>(road) / looked : 0;
+}
+
+}  // namespace
+
+// The world drawn at half the window's resolution and stretched over it shows the
+// same road as at full resolution.
+TEST(ScaledWorld, AtHalfResolutionTheRoadIsUnderTheBusAsAtFull) {
+    if (!Have("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
+    const fs::path scenario = kSource / "tests/host/scaled_window.scenario";
+    const Shot shot = Replay(scenario).at("day_start");
+    const fs::path dir = TempDir("scaled");
+    double road[2] = {};
+    Image img[2];
+    const char* scales[2] = {"1", "0.5"};
+    for (int i = 0; i < 2; ++i) {
+        const fs::path out = dir / scales[i];
+        fs::create_directories(out);
+        ASSERT_EQ(RunInWindow(std::string("--world-scale ") + scales[i] + " --memory-store --quiet --script " +
+                                  Quote(scenario) + " --screenshot-dir " + Quote(out),
+                              out / "log"),
+                  0)
+            << Slurp(out / "log");
+        ASSERT_TRUE(img[i].Load(out / "day_start.png"));
+        road[i] = RoadUnderTheBus(img[i], shot);
+    }
+    fs::remove_all(dir);
+    EXPECT_GT(road[0], 0.8) << "no road under the bus at full resolution";
+    EXPECT_GT(road[1], road[0] - 0.1) << "at half resolution the road under the bus is lost";
+    // The same picture, only softer: few pixels of the world change much.
+    ASSERT_EQ(img[0].w, img[1].w);
+    ASSERT_EQ(img[0].h, img[1].h);
+    long changed = 0, looked = 0;
+    for (int y = 0; y < img[0].h; ++y)
+        for (int x = 0; x < img[0].w; ++x) {
+            if (InAny(shot.ui, x, y)) continue;
+            const unsigned char *a = img[0].At(x, y), *b = img[1].At(x, y);
+            ++looked;
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 90;
+        }
+    ASSERT_GT(looked, 100000);
+    EXPECT_LT(changed, looked / 12) << changed << " of " << looked << " pixels differ from the full-resolution frame";
+}
+
 TEST_F(Screens, NightIsDarkerThanDay) {
     const Image day = Png("day_start"), night = Png("night_start");
     const Shot& shot = ShotOf("day_start");

@@ -140,6 +140,16 @@ EMSCRIPTEN_KEEPALIVE const char* busgame_test_ad() {
     return g_out.c_str();
 }
 
+// Draws the world at `scale` of the canvas's resolution (0: chosen from the frame
+// time, as for players; below 0: left as it is); answers the pixels across the
+// world in the last frame.
+EMSCRIPTEN_KEEPALIVE int busgame_test_world_scale(double scale) {
+    host::WebHost* h = web::RunningHost();
+    if (!h) return -1;
+    if (scale >= 0) h->renderer().SetFixedScale(static_cast<float>(scale));
+    return h->renderer().stats().worldWidth;
+}
+
 // The scene being played, by build index.
 EMSCRIPTEN_KEEPALIVE int busgame_test_scene() {
     return web::RunningEngine() ? engine::SceneManager::GetActiveScene().buildIndex : -1;

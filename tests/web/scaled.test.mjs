@@ -1,0 +1,78 @@
+// The world drawn below the canvas's resolution (as a slow phone gets it) still
+// shows the road: a day level in Chromium's software WebGL, the world forced to a
+// scale through the test build's hook, against the same view at full resolution.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { startServer, launchBrowser, phone, root } from './support.mjs';
+import { decodePng, share } from './png.mjs';
+import * as P from './page.mjs';
+
+const worldScale = (page, k) =>
+  page.evaluate((s) => Module.ccall('busgame_test_world_scale', 'number', ['number'], [s]), k);
+
+// Asphalt: a dark, even grey. Beside the bus, between it and the controls.
+const asphalt = ([r, g, b]) => r > 30 && r < 110 && Math.abs(r - g) < 12 && Math.abs(g - b) < 14;
+const besideBus = { left: [0.2, 0.56, 0.42, 0.66], right: [0.58, 0.56, 0.7, 0.66] };
+
+describe('the world at a lower resolution', () => {
+  let server, browser, page;
+
+  before(async () => {
+    server = await startServer(path.join(root, 'build/web/test-page'));
+    browser = await launchBrowser();
+    const context = await browser.newContext(phone);
+    await context.route((url) => !url.href.startsWith(server.url),
+                        (route) => route.fulfill({ contentType: 'text/html', body: '<p>away</p>' }));
+    page = await context.newPage();
+    await P.loaded(page, server.url);
+    for (const p of ['Menu/AvatarScreen/Avatar1', 'Menu/AvatarScreen/NextButton',
+                     'Menu/ProfilePages/PlayerPanel/SaveButton', 'Menu/ProfilePages/PlayerSelection/SaveButton',
+                     'Menu/ProfilePages/CountryPanel/SaveButton', 'Menu/MainMenu/PlayButton', 'Menu/Garage/PlayButton',
+                     'Menu/ModeSelection/ModePanel/CareerButton', 'Menu/ModeSelection/WeatherPanel/DayButton',
+                     'Menu/LevelSelection/DayLevels/Level01'])
+      await P.tap(page, p);
+    await P.tap(page, 'HUD/StartObjectivePanel/OkButton');
+    await P.tap(page, 'HUD/StartButton');
+    await P.until(page, async () => (await P.controls(page)).some((c) => c.path.endsWith('/Gas')), 'the pedals');
+  });
+  after(async () => {
+    await browser?.close();
+    server?.stop();
+  });
+
+  // The road's share of each patch beside the bus, with the world drawn at `scale`
+  // on a canvas of `viewport` CSS pixels; and how wide the world was drawn.
+  async function road(scale, viewport = phone.viewport, name = `scaled-${scale}`) {
+    await page.setViewportSize(viewport);
+    await worldScale(page, scale);
+    await page.waitForTimeout(500);
+    const img = decodePng(await page.screenshot({ path: path.join(root, `build/web/${name}.png`) }));
+    return { left: share(img, besideBus.left, asphalt), right: share(img, besideBus.right, asphalt),
+             width: await worldScale(page, -1), canvas: img.width };
+  }
+
+  test('the road beside the bus is drawn at every world scale and canvas size', async () => {
+    const full = await road(1);
+    assert.equal(full.width, full.canvas, 'the reference is drawn at full resolution');
+    assert.ok(full.left > 0.8 && full.right > 0.8, `road beside the bus at full resolution: ${JSON.stringify(full)}`);
+    // Half and two thirds of the phone's canvas, and a smaller canvas at full
+    // resolution: the ground once came through the road at these sizes.
+    const cases = [
+      { scale: 0.5 },
+      { scale: 0.65 },
+      { scale: 1, viewport: { width: 422, height: 195 } },
+      { scale: 0.5, viewport: { width: 460, height: 212 } },
+    ];
+    for (const c of cases) {
+      const viewport = c.viewport || phone.viewport;
+      const got = await road(c.scale, viewport, `scaled-${c.scale}-${viewport.width}`);
+      const what = `scale ${c.scale} at ${viewport.width}x${viewport.height}: ${JSON.stringify(got)}`;
+      assert.equal(got.width, Math.round(got.canvas * c.scale), `the world's width, ${what}`);
+      for (const side of ['left', 'right'])
+        assert.ok(got[side] > full[side] - 0.15, `road ${side} of the bus as at full resolution, ${what}`);
+    }
+    await page.setViewportSize(phone.viewport);
+    await worldScale(page, 0);
+  });
+});
