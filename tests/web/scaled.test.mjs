@@ -11,9 +11,10 @@ import * as P from './page.mjs';
 const worldScale = (page, k) =>
   page.evaluate((s) => Module.ccall('busgame_test_world_scale', 'number', ['number'], [s]), k);
 
-// Asphalt: a dark, even grey. Beside the bus, between it and the controls.
+// Asphalt: a dark, even grey. Beside the bus, below the lane line and the minimap
+// and clear of the pedals, on a phone's layout at every size tried here.
 const asphalt = ([r, g, b]) => r > 30 && r < 110 && Math.abs(r - g) < 12 && Math.abs(g - b) < 14;
-const besideBus = { left: [0.2, 0.56, 0.42, 0.66], right: [0.58, 0.56, 0.7, 0.66] };
+const besideBus = { left: [0.3, 0.66, 0.43, 0.74], right: [0.57, 0.66, 0.7, 0.74] };
 
 describe('the world at a lower resolution', () => {
   let server, browser, page;
