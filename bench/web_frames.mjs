@@ -4,7 +4,7 @@
 // following the frame time as players get it. Prints the figures; run by
 // `scripts/web bench` on the test build of the page (its hooks fix the scale).
 import path from 'node:path';
-import { startServer, launchBrowser, phone } from '../tests/web/support.mjs';
+import { startServer, launchBrowser, localContext } from '../tests/web/support.mjs';
 import * as P from '../tests/web/page.mjs';
 
 const dir = path.resolve(process.argv[2] || 'build/web/test-page');
@@ -40,20 +40,10 @@ const server = await startServer(dir);
 const browser = await launchBrowser();
 let full, dynamic, canvas;
 try {
-  const context = await browser.newContext(phone);
-  await context.route((url) => !url.href.startsWith(server.url),
-                      (route) => route.fulfill({ contentType: 'text/html', body: '<p>away</p>' }));
+  const context = await localContext(browser, server);
   const page = await context.newPage();
   await P.loaded(page, server.url);
-  for (const p of ['Menu/AvatarScreen/Avatar1', 'Menu/AvatarScreen/NextButton',
-                   'Menu/ProfilePages/PlayerPanel/SaveButton', 'Menu/ProfilePages/PlayerSelection/SaveButton',
-                   'Menu/ProfilePages/CountryPanel/SaveButton', 'Menu/MainMenu/PlayButton', 'Menu/Garage/PlayButton',
-                   'Menu/ModeSelection/ModePanel/CareerButton', 'Menu/ModeSelection/WeatherPanel/DayButton',
-                   'Menu/LevelSelection/DayLevels/Level01'])
-    await P.tap(page, p);
-  await P.tap(page, 'HUD/StartObjectivePanel/OkButton');
-  await P.tap(page, 'HUD/StartButton');
-  await P.until(page, async () => (await P.controls(page)).some((c) => c.path.endsWith('/Gas')), 'the pedals');
+  await P.intoDayLevel1(page);
   const gas = P.centre((await P.controls(page)).find((c) => c.path.endsWith('/Gas')));
   const cdp = await context.newCDPSession(page);
   await P.touches(cdp, 'touchStart', [{ ...gas, id: 1 }]);

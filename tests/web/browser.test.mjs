@@ -4,7 +4,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startServer, launchBrowser, phone, root } from './support.mjs';
+import { startServer, launchBrowser, localContext, phone, root } from './support.mjs';
 import { decodePng, share } from './png.mjs';
 import * as P from './page.mjs';
 
@@ -24,11 +24,8 @@ describe('the page on a phone', () => {
 
   before(async () => {
     server = await startServer(path.join(root, 'build/web/test-page'));
-    browser = await P_launch();
-    context = await browser.newContext(phone);
-    // Nothing leaves this machine: an address the game opens gets a stand-in page.
-    await context.route((url) => !url.href.startsWith(server.url),
-                        (route) => route.fulfill({ contentType: 'text/html', body: '<p>away</p>' }));
+    browser = await launchBrowser();
+    context = await localContext(browser, server);
     page = await context.newPage();
     page.on('console', (m) => log.push(m.text()));
     page.on('pageerror', (e) => log.push('page error: ' + e.message));
@@ -38,20 +35,27 @@ describe('the page on a phone', () => {
     await browser?.close();
     server?.stop();
   });
-  async function P_launch() { return launchBrowser(); }
 
   test('the launch scene draws the splash', async () => {
     await P.loaded(page, server.url);
-    await page.waitForTimeout(300);
     assert.equal(await P.scene(page), 0);
-    const img = decodePng(await page.screenshot());
-    assert.equal(img.width, W * 3, 'the canvas is drawn at the device pixel ratio');
     const yellow = ([r, g, b]) => r > 200 && g > 140 && b < 110;
     const sky = ([r, g, b]) => b > r + 40 && b > 120;
     const ink = ([r, g, b]) => r < 70 && g < 70 && b < 90;
-    assert.ok(share(img, [0.36, 0.28, 0.64, 0.48], yellow) > 0.4, 'the yellow bus in the middle');
-    assert.ok(share(img, [0, 0, 0.2, 0.2], sky) > 0.9, 'sky around it');
-    assert.ok(share(img, [0.38, 0.64, 0.62, 0.76], ink) > 0.05, 'the title under it');
+    // What a player sees within a moment of the page opening (a busy machine may
+    // take a few frames to put it all up).
+    let img, seen;
+    for (const end = Date.now() + 5000; ;) {
+      img = decodePng(await page.screenshot());
+      seen = { bus: share(img, [0.36, 0.28, 0.64, 0.48], yellow), roof: share(img, [0.35, 0.24, 0.65, 0.27], yellow),
+               sky: share(img, [0, 0, 0.2, 0.2], sky), title: share(img, [0.38, 0.64, 0.62, 0.76], ink) };
+      if ((seen.bus > 0.35 && seen.roof > 0.9 && seen.sky > 0.9 && seen.title > 0.05) || Date.now() > end) break;
+      await page.waitForTimeout(200);
+    }
+    assert.equal(img.width, W * 3, 'the canvas is drawn at the device pixel ratio');
+    assert.ok(seen.bus > 0.35 && seen.roof > 0.9, `the yellow bus in the middle: ${JSON.stringify(seen)}`);
+    assert.ok(seen.sky > 0.9, `sky around it: ${JSON.stringify(seen)}`);
+    assert.ok(seen.title > 0.05, `the title under it: ${JSON.stringify(seen)}`);
   });
 
   test('taps go through the first-run pages to the main menu', async () => {
@@ -231,11 +235,7 @@ test('on a desktop browser the mouse presses and the keyboard types', async () =
     const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
     const page = await context.newPage();
     await P.loaded(page, server.url);
-    const click = async (p) => {
-      const c = P.centre(await P.find(page, p));
-      await P.until(page, async () => (await P.hit(page, c.x, c.y)) === p, `${p} within reach`);
-      await page.mouse.click(c.x, c.y);
-    };
+    const click = (p) => P.click(page, p);
     await click('Menu/AvatarScreen/Avatar2');
     await P.until(page, async () => (await P.pref(page, 'Avatarr')) === 2, 'the avatar chosen by a click');
     await click('Menu/AvatarScreen/NameField');

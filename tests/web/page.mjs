@@ -71,3 +71,22 @@ export async function touches(cdp, type, points) {
     touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 4, radiusY: 4, force: 1 })),
   });
 }
+
+// Clicks the control at `path` with the mouse once it can be reached.
+export async function click(page, path, timeout = 15000) {
+  const c = centre(await find(page, path, timeout));
+  await until(page, async () => (await hit(page, c.x, c.y)) === path, `${path} within reach`);
+  await page.mouse.click(c.x, c.y);
+}
+
+// A new player's shortest way by taps from the splash into day level 1, driving:
+// the first-run pages kept as they come, the menus, the objective and the engine.
+export async function intoDayLevel1(page) {
+  for (const p of ['Menu/AvatarScreen/Avatar1', 'Menu/AvatarScreen/NextButton',
+                   'Menu/ProfilePages/PlayerPanel/SaveButton', 'Menu/ProfilePages/PlayerSelection/SaveButton',
+                   'Menu/ProfilePages/CountryPanel/SaveButton', 'Menu/MainMenu/PlayButton', 'Menu/Garage/PlayButton',
+                   'Menu/ModeSelection/ModePanel/CareerButton', 'Menu/ModeSelection/WeatherPanel/DayButton',
+                   'Menu/LevelSelection/DayLevels/Level01', 'HUD/StartObjectivePanel/OkButton', 'HUD/StartButton'])
+    await tap(page, p);
+  await until(page, async () => (await controls(page)).some((c) => c.path.endsWith('/Gas')), 'the pedals');
+}

@@ -5,7 +5,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startServer, launchBrowser, phone, root } from './support.mjs';
+import { startServer, launchBrowser, localContext, phone, root } from './support.mjs';
 import * as P from './page.mjs';
 
 const W = phone.viewport.width, H = phone.viewport.height;
@@ -43,9 +43,7 @@ describe('the page on a phone with the top banner up', () => {
   before(async () => {
     server = await startServer(path.join(root, 'build/web/test-page'));
     browser = await launchBrowser();
-    context = await browser.newContext(phone);
-    await context.route((url) => !url.href.startsWith(server.url),
-                        (route) => route.fulfill({ contentType: 'text/html', body: '<p>away</p>' }));
+    context = await localContext(browser, server);
     page = await context.newPage();
     page.on('console', (m) => log.push(m.text()));
   });
@@ -120,11 +118,7 @@ test('a desktop browser drives a level with the keys the window host uses', asyn
     const page = await context.newPage();
     // A returning player: past the first run, straight to the menus.
     await P.loaded(page, server.url);
-    const click = async (p) => {
-      const c = P.centre(await P.find(page, p, 20000));
-      await P.until(page, async () => (await P.hit(page, c.x, c.y)) === p, `${p} within reach`);
-      await page.mouse.click(c.x, c.y);
-    };
+    const click = (p) => P.click(page, p, 20000);
     for (const p of ['Menu/AvatarScreen/Avatar2', 'Menu/AvatarScreen/NextButton', 'Menu/ProfilePages/PlayerPanel/FemaleButton',
                      'Menu/ProfilePages/PlayerPanel/SaveButton', 'Menu/ProfilePages/PlayerSelection/Picture2',
                      'Menu/ProfilePages/PlayerSelection/SaveButton', 'Menu/ProfilePages/CountryPanel/Japan',

@@ -4,7 +4,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startServer, launchBrowser, phone, root } from './support.mjs';
+import { startServer, launchBrowser, localContext, phone, root } from './support.mjs';
 import { decodePng, share } from './png.mjs';
 import * as P from './page.mjs';
 
@@ -22,20 +22,10 @@ describe('the world at a lower resolution', () => {
   before(async () => {
     server = await startServer(path.join(root, 'build/web/test-page'));
     browser = await launchBrowser();
-    const context = await browser.newContext(phone);
-    await context.route((url) => !url.href.startsWith(server.url),
-                        (route) => route.fulfill({ contentType: 'text/html', body: '<p>away</p>' }));
+    const context = await localContext(browser, server);
     page = await context.newPage();
     await P.loaded(page, server.url);
-    for (const p of ['Menu/AvatarScreen/Avatar1', 'Menu/AvatarScreen/NextButton',
-                     'Menu/ProfilePages/PlayerPanel/SaveButton', 'Menu/ProfilePages/PlayerSelection/SaveButton',
-                     'Menu/ProfilePages/CountryPanel/SaveButton', 'Menu/MainMenu/PlayButton', 'Menu/Garage/PlayButton',
-                     'Menu/ModeSelection/ModePanel/CareerButton', 'Menu/ModeSelection/WeatherPanel/DayButton',
-                     'Menu/LevelSelection/DayLevels/Level01'])
-      await P.tap(page, p);
-    await P.tap(page, 'HUD/StartObjectivePanel/OkButton');
-    await P.tap(page, 'HUD/StartButton');
-    await P.until(page, async () => (await P.controls(page)).some((c) => c.path.endsWith('/Gas')), 'the pedals');
+    await P.intoDayLevel1(page);
   });
   after(async () => {
     await browser?.close();

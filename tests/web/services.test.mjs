@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { launchBrowser, phone, root } from './support.mjs';
+import { launchBrowser, localContext, root } from './support.mjs';
 import { decodePng, share } from './png.mjs';
 import * as P from './page.mjs';
 
@@ -90,10 +90,7 @@ describe('services on the page', () => {
   before(async () => {
     server = await startServer();
     browser = await launchBrowser();
-    const context = await browser.newContext(phone);
-    // Nothing leaves this machine.
-    await context.route((url) => !url.href.startsWith(server.url),
-                        (route) => route.fulfill({ contentType: 'text/html', body: '<p>away</p>' }));
+    const context = await localContext(browser, server);
     page = await context.newPage();
     page.on('console', (m) => log.push(m.text()));
     page.on('pageerror', (e) => log.push('page error: ' + e.message));

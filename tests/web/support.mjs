@@ -50,3 +50,12 @@ export async function launchBrowser() {
 
 // A phone held sideways: touch only, three device pixels to a CSS pixel.
 export const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// A browser context held like `device` in which nothing leaves this machine: an
+// address off `server` (one the game opens) gets a stand-in page.
+export async function localContext(browser, server, device = phone) {
+  const context = await browser.newContext(device);
+  await context.route((url) => !url.href.startsWith(server.url),
+                      (route) => route.fulfill({ contentType: 'text/html', body: '<p>away</p>' }));
+  return context;
+}
