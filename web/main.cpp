@@ -54,9 +54,9 @@ EM_JS(int, JsRemoteConfigAddress, (char* out, int size, const char* built), {
         try {
             const u = new URL(asked, location.href);
             if ((u.protocol === "http:" || u.protocol === "https:") && u.origin === location.origin) address = u.href;
-            else console.warn("busgame: remote-config must be an address on " + location.origin + "; ignored " + asked);
+            else console.warn("busgame: remote-config must be an address on " + location.origin + "; ignored " + JSON.stringify(asked.slice(0, 60)));
         } catch (e) {
-            console.warn("busgame: remote-config is not an address; ignored " + asked);
+            console.warn("busgame: remote-config is not an address; ignored " + JSON.stringify(asked.slice(0, 60)));
         }
     }
     if (!address) address = UTF8ToString(built);

@@ -166,7 +166,7 @@ describe('services on the page', () => {
       line: /^warning: Remote config fetch failed: the document is not valid JSON \(http:\/\/127\.0\.0\.1:\d+\/switches\/bad\.json\)$/ },
     // A shared link cannot point the game at another site's switches.
     { name: 'an address on another origin', query: () => `http://localhost:${server.port}/switches/on.json`,
-      line: /remote-config must be an address on http:\/\/127\.0\.0\.1:\d+; ignored http:\/\/localhost/ },
+      line: /remote-config must be an address on http:\/\/127\.0\.0\.1:\d+; ignored "http:\/\/localhost/ },
   ];
   for (const c of cases) {
     test(`remote switches from an address: ${c.name}`, async () => {
