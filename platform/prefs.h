@@ -71,8 +71,9 @@ std::unique_ptr<PrefsBackend> MakeMemoryPrefsBackend(std::shared_ptr<PrefMap> du
 
 struct SqliteStoreTimings {
     // How long the start waits for a store that another process holds so
-    // tightly that it cannot even be read.
-    std::chrono::milliseconds startWait{3000};
+    // tightly that it cannot even be read. Short: past it the splash is up and
+    // says it is waiting, instead of a window that shows nothing.
+    std::chrono::milliseconds startWait{1000};
     // How often a store that cannot be written is opened again to try.
     std::chrono::milliseconds retryEvery{2000};
 };
