@@ -86,3 +86,83 @@ TEST(PhoneLayout, EveryControlIsThumbSizedOnTheScreenAndClearOfTheTopBanner) {
         }
     }
 }
+
+namespace {
+
+// Which panel a control belongs to below `top`: the objects between are the layers
+// a player opens and closes as a whole (names ending in "Panel").
+bool OnOwnPanelBelow(const GameObject* g, const GameObject* top) {
+    for (const Transform* t = g->transform().parent(); t && t->gameObject() != top; t = t->parent()) {
+        const std::string& n = t->gameObject()->name();
+        if (n.size() >= 5 && n.compare(n.size() - 5, 5, "Panel") == 0) return true;
+    }
+    return false;
+}
+
+const GameObject* CommonAncestor(const GameObject* a, const GameObject* b) {
+    for (const Transform* x = &a->transform(); x; x = x->parent())
+        for (const Transform* y = &b->transform(); y; y = y->parent())
+            if (x == y) return x->gameObject();
+    return nullptr;
+}
+
+const GameObject* ParentOf(const GameObject* g) {
+    const Transform* t = g->transform().parent();
+    return t ? t->gameObject() : nullptr;
+}
+
+bool IsAncestor(const GameObject* a, const GameObject* of) {
+    for (const Transform* t = of->transform().parent(); t; t = t->parent())
+        if (t->gameObject() == a) return true;
+    return false;
+}
+
+}  // namespace
+
+// Controls the game never shows together, so they may take each other's place.
+bool Alternatives(const std::string& a, const std::string& b) {
+    static const std::pair<const char*, const char*> kPairs[] = {
+        // A locked bus shows its advert unlock in place of Play.
+        {"Menu/Garage/PlayButton", "Menu/Garage/WatchAdUnlockButton"},
+    };
+    for (const auto& [x, y] : kPairs)
+        if ((a == x && b == y) || (a == y && b == x)) return true;
+    return false;
+}
+
+// Two controls on the same panel never lie on top of each other, where a finger
+// would press one while aiming at the other. Controls in one place on purpose
+// (one shown at a time, such as the sound on and off buttons) share the same rect.
+TEST(PhoneLayout, ControlsOfOnePanelDoNotOverlap) {
+    using Build = void (*)(const scenes::Content&);
+    for (const Build build : {Build{scenes::BuildLaunchScene}, Build{scenes::BuildMenuScene}, Build{scenes::BuildGameplayScene}}) {
+        testing_support::Harness h;
+        build(testing_support::GameContent());
+        auto banner = sdk::AdNetwork::CreateBanner(sdk::TestUnitId(sdk::AdFormat::Banner),
+                                                   sdk::AdSize::AnchoredAdaptive(sdk::AdSize::FullWidth),
+                                                   sdk::AdPosition::Top);
+        banner->LoadAd({});
+        h.Run(0.5);
+        std::vector<GameObject*> controls;
+        for (GameObject* root : h.engine().Roots()) Controls(root, controls);
+        for (const Screen& s : kScreens) {
+            SCOPED_TRACE(s.name);
+            Presenter p;
+            p.Build(s.pixels, s.density);
+            for (size_t i = 0; i < controls.size(); ++i)
+                for (size_t j = i + 1; j < controls.size(); ++j) {
+                    const GameObject *a = controls[i], *b = controls[j];
+                    if (IsAncestor(a, b) || IsAncestor(b, a)) continue;
+                    // Side by side on one panel: one of them sits on it directly.
+                    const GameObject* c = CommonAncestor(a, b);
+                    if (!c || (ParentOf(a) != c && ParentOf(b) != c)) continue;
+                    if (OnOwnPanelBelow(a, c) || OnOwnPanelBelow(b, c)) continue;
+                    const Rect ra = p.RectOf(*a), rb = p.RectOf(*b);
+                    const bool same = std::abs(ra.x - rb.x) < 0.5f && std::abs(ra.y - rb.y) < 0.5f &&
+                                      std::abs(ra.width - rb.width) < 0.5f && std::abs(ra.height - rb.height) < 0.5f;
+                    if (same || Alternatives(a->Path(), b->Path())) continue;
+                    EXPECT_FALSE(Overlap(ra, rb)) << a->Path() << " and " << b->Path() << " overlap";
+                }
+        }
+    }
+}
