@@ -45,14 +45,14 @@ bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
 }
 
-}  // namespace
-
-TEST(PhoneLayout, EveryControlIsThumbSizedOnTheScreenAndClearOfTheTopBanner) {
+// Each scene built and played a moment with the full-width banner the menus and
+// the level show at the top; `check` gets every control in it, shown or not.
+template <typename Check>
+void EachSceneWithTheTopBanner(Check check) {
     using Build = void (*)(const scenes::Content&);
     for (const Build build : {Build{scenes::BuildLaunchScene}, Build{scenes::BuildMenuScene}, Build{scenes::BuildGameplayScene}}) {
         testing_support::Harness h;
         build(testing_support::GameContent());
-        // The full-width banner the menus and the level show at the top.
         auto banner = sdk::AdNetwork::CreateBanner(sdk::TestUnitId(sdk::AdFormat::Banner),
                                                    sdk::AdSize::AnchoredAdaptive(sdk::AdSize::FullWidth),
                                                    sdk::AdPosition::Top);
@@ -61,6 +61,14 @@ TEST(PhoneLayout, EveryControlIsThumbSizedOnTheScreenAndClearOfTheTopBanner) {
         std::vector<GameObject*> controls;
         for (GameObject* root : h.engine().Roots()) Controls(root, controls);
         ASSERT_GT(controls.size(), 0u);
+        check(controls);
+    }
+}
+
+}  // namespace
+
+TEST(PhoneLayout, EveryControlIsThumbSizedOnTheScreenAndClearOfTheTopBanner) {
+    EachSceneWithTheTopBanner([](const std::vector<GameObject*>& controls) {
         for (const Screen& s : kScreens) {
             SCOPED_TRACE(s.name);
             Presenter p;
@@ -84,7 +92,7 @@ TEST(PhoneLayout, EveryControlIsThumbSizedOnTheScreenAndClearOfTheTopBanner) {
                 }
             }
         }
-    }
+    });
 }
 
 namespace {
@@ -134,17 +142,7 @@ bool Alternatives(const std::string& a, const std::string& b) {
 // would press one while aiming at the other. Controls in one place on purpose
 // (one shown at a time, such as the sound on and off buttons) share the same rect.
 TEST(PhoneLayout, ControlsOfOnePanelDoNotOverlap) {
-    using Build = void (*)(const scenes::Content&);
-    for (const Build build : {Build{scenes::BuildLaunchScene}, Build{scenes::BuildMenuScene}, Build{scenes::BuildGameplayScene}}) {
-        testing_support::Harness h;
-        build(testing_support::GameContent());
-        auto banner = sdk::AdNetwork::CreateBanner(sdk::TestUnitId(sdk::AdFormat::Banner),
-                                                   sdk::AdSize::AnchoredAdaptive(sdk::AdSize::FullWidth),
-                                                   sdk::AdPosition::Top);
-        banner->LoadAd({});
-        h.Run(0.5);
-        std::vector<GameObject*> controls;
-        for (GameObject* root : h.engine().Roots()) Controls(root, controls);
+    EachSceneWithTheTopBanner([](const std::vector<GameObject*>& controls) {
         for (const Screen& s : kScreens) {
             SCOPED_TRACE(s.name);
             Presenter p;
@@ -164,5 +162,5 @@ TEST(PhoneLayout, ControlsOfOnePanelDoNotOverlap) {
                     EXPECT_FALSE(Overlap(ra, rb)) << a->Path() << " and " << b->Path() << " overlap";
                 }
         }
-    }
+    });
 }
