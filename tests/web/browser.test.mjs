@@ -72,12 +72,7 @@ describe('the page on a phone', () => {
     await P.until(page, async () => (await P.pref(page, 'ProfileName')) === 'Ann', 'the typed name');
     await P.tap(page, 'Menu/ProfilePages/PlayerPanel/FemaleButton');
     assert.notEqual(await page.evaluate(() => document.activeElement.id), 'type', 'a tap elsewhere ends the edit');
-    await P.tap(page, 'Menu/ProfilePages/PlayerPanel/SaveButton');
-    await P.tap(page, 'Menu/ProfilePages/PlayerSelection/Picture2');
-    await P.tap(page, 'Menu/ProfilePages/PlayerSelection/SaveButton');
-    await P.tap(page, 'Menu/ProfilePages/CountryPanel/Japan');
-    await P.tap(page, 'Menu/ProfilePages/CountryPanel/SaveButton');
-    await P.find(page, 'Menu/MainMenu/PlayButton');
+    await P.finishFirstRun(page);
     assert.equal((await P.pose(page, 'Menu/MainMenu')).shown, true);
     assert.equal((await P.pose(page, 'Menu/ProfilePages')).shown, false);
     assert.equal(await P.pref(page, 'TotalCash'), 500);

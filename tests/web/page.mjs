@@ -90,3 +90,13 @@ export async function intoDayLevel1(page) {
     await tap(page, p);
   await until(page, async () => (await controls(page)).some((c) => c.path.endsWith('/Gas')), 'the pedals');
 }
+
+// The first run from the player page's Save on, as the tests keep it: the second
+// picture, Japan, and on to the main menu.
+export async function finishFirstRun(page) {
+  for (const p of ['Menu/ProfilePages/PlayerPanel/SaveButton', 'Menu/ProfilePages/PlayerSelection/Picture2',
+                   'Menu/ProfilePages/PlayerSelection/SaveButton', 'Menu/ProfilePages/CountryPanel/Japan',
+                   'Menu/ProfilePages/CountryPanel/SaveButton'])
+    await tap(page, p);
+  await find(page, 'Menu/MainMenu/PlayButton');
+}

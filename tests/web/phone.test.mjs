@@ -60,12 +60,7 @@ describe('the page on a phone with the top banner up', () => {
     await P.find(page, 'Menu/ProfilePages/PlayerPanel/SaveButton');
     await checkScreen(page, 'the profile page');
     await P.tap(page, 'Menu/ProfilePages/PlayerPanel/FemaleButton');
-    await P.tap(page, 'Menu/ProfilePages/PlayerPanel/SaveButton');
-    await P.tap(page, 'Menu/ProfilePages/PlayerSelection/Picture2');
-    await P.tap(page, 'Menu/ProfilePages/PlayerSelection/SaveButton');
-    await P.tap(page, 'Menu/ProfilePages/CountryPanel/Japan');
-    await P.tap(page, 'Menu/ProfilePages/CountryPanel/SaveButton');
-    await P.find(page, 'Menu/MainMenu/PlayButton');
+    await P.finishFirstRun(page);
     await checkScreen(page, 'the main menu');
     await P.tap(page, 'Menu/MainMenu/PlayButton');
     await P.find(page, 'Menu/Garage/PlayButton');

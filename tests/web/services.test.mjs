@@ -108,12 +108,7 @@ describe('services on the page', () => {
     await P.tap(page, 'Menu/ProfilePages/PlayerPanel/NameField');
     await page.keyboard.type('Ann');
     await P.tap(page, 'Menu/ProfilePages/PlayerPanel/FemaleButton');
-    await P.tap(page, 'Menu/ProfilePages/PlayerPanel/SaveButton');
-    await P.tap(page, 'Menu/ProfilePages/PlayerSelection/Picture2');
-    await P.tap(page, 'Menu/ProfilePages/PlayerSelection/SaveButton');
-    await P.tap(page, 'Menu/ProfilePages/CountryPanel/Japan');
-    await P.tap(page, 'Menu/ProfilePages/CountryPanel/SaveButton');
-    await P.find(page, 'Menu/MainMenu/PlayButton');
+    await P.finishFirstRun(page);
     await P.until(page, async () => (await analytics(page)).recorded > 0, 'analytics events');
 
     // Hidden: every event so far goes to the files at once.
