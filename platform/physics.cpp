@@ -119,6 +119,38 @@ bool GroundPenetration(const OrientedBox& a, const OrientedBox& b, Vector3& n, f
     return found;
 }
 
+// Slab test of a ray against an oriented box: the entry distance within [0, maxT] and
+// the face normal there. A ray that starts inside reports distance 0, facing back along it.
+bool RayHitsBox(const OrientedBox& b, const Vector3& origin, const Vector3& dir, float maxT, float& t,
+                Vector3& normal) {
+    const Vector3 rel = origin - b.center;
+    float enter = 0, leave = maxT;
+    Vector3 n = dir * -1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float o = Vector3::Dot(rel, b.axis[i]), d = Vector3::Dot(dir, b.axis[i]);
+        const float h = i == 0 ? b.half.x : (i == 1 ? b.half.y : b.half.z);
+        if (std::fabs(d) < 1e-9f) {
+            if (o < -h || o > h) return false;
+            continue;
+        }
+        float t0 = (-h - o) / d, t1 = (h - o) / d;
+        float side = -1;
+        if (t0 > t1) {
+            std::swap(t0, t1);
+            side = 1;
+        }
+        if (t0 > enter) {
+            enter = t0;
+            n = b.axis[i] * side;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    t = enter;
+    normal = n;
+    return true;
+}
+
 Vector3 LossyScale(const Transform& t) {
     Vector3 s = t.localScale();
     for (const Transform* p = t.parent(); p; p = p->parent()) {
@@ -351,15 +383,49 @@ public:
     // enabled since; the cars that look ahead share those boxes. Elsewhere the boxes
     // are brought up to date for each query.
     bool CheckBox(const OrientedBox& box, const Rigidbody* ignore) {
+        const Bounds bb = box.bounds();
+        return ForEachSolidNear(bb, ignore, [&](const Proxy& p) { return p.box.Overlaps(box); });
+    }
+
+    // The nearest solid the segment from `origin` along `dir` (unit) for `length` metres meets.
+    bool Raycast(const Vector3& origin, const Vector3& dir, float length, const Rigidbody* ignore, RaycastHit& out) {
+        const Vector3 end = origin + dir * length;
+        const Vector3 lo{std::min(origin.x, end.x), std::min(origin.y, end.y), std::min(origin.z, end.z)};
+        const Vector3 hi{std::max(origin.x, end.x), std::max(origin.y, end.y), std::max(origin.z, end.z)};
+        const Bounds bb{(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+        bool found = false;
+        ForEachSolidNear(bb, ignore, [&](const Proxy& p) {
+            float t = 0;
+            Vector3 n;
+            if (RayHitsBox(p.box, origin, dir, found ? out.distance : length, t, n)) {
+                out = {origin + dir * t, n, t, p.collider};
+                found = true;
+            }
+            return false;  // look on: a nearer one may follow
+        });
+        return found;
+    }
+
+    size_t PairCount() const { return pairs_.size(); }
+    Vector3 gravity{0, -9.81f, 0};
+
+private:
+    // Calls `test` on each live solid (not a trigger, not on `ignore`) whose box may touch
+    // `bb`, once each, until it answers true. During the fixed updates of a step, queries
+    // see the solids where the last step left them (fixed updates steer bodies, the step
+    // moves them), and any collider enabled since; the cars that look ahead share those
+    // boxes. Elsewhere the boxes are brought up to date for each query.
+    template <class Test>
+    bool ForEachSolidNear(const Bounds& bb, const Rigidbody* ignore, Test&& test) {
         if (Time::FixedStepCount() == steppedAt_)
             Refresh();
         else
             RefreshNew();
-        const Bounds bb = box.bounds();
         auto hit = [&](const Proxy& p) {
             Collider* c = p.collider;
-            if (!c || c->isTrigger || !Live(c) || !p.aabb.Intersects(bb) || !p.box.Overlaps(box)) return false;
-            return !ignore || c->attachedRigidbody() != ignore;
+            if (!c || c->isTrigger || !Live(c) || !p.aabb.Intersects(bb)) return false;
+            if (ignore && c->attachedRigidbody() == ignore) return false;
+            return test(p);
         };
         CellRange r;
         if (!CellGrid::CellsOf(bb, r)) {
@@ -381,10 +447,6 @@ public:
         return false;
     }
 
-    size_t PairCount() const { return pairs_.size(); }
-    Vector3 gravity{0, -9.81f, 0};
-
-private:
     // What the world knows of one registered collider, kept across steps: a copy of
     // its world box (moved along when the body is pushed), its body and its cells.
     struct Proxy {
@@ -923,6 +985,14 @@ bool Physics::CheckBox(const OrientedBox& box, const Rigidbody* ignore) {
     PhysicsWorld* w = PhysicsWorld::Find();
     return w && w->CheckBox(box, ignore);
 }
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
+                      const Rigidbody* ignore) {
+    PhysicsWorld* w = PhysicsWorld::Find();
+    const float len = direction.Magnitude();
+    if (!w || !(len > 0) || !(maxDistance >= 0) || !std::isfinite(maxDistance)) return false;
+    return w->Raycast(origin, direction / len, maxDistance, ignore, hit);
+}
+
 size_t Physics::TriggerPairCount() {
     PhysicsWorld* w = PhysicsWorld::Find();
     return w ? w->PairCount() : 0;

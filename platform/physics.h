@@ -177,6 +177,13 @@ protected:
     std::array<Vector3, 2> ShapeKey() const override;
 };
 
+// What a ray met: the point, the face's outward normal, the distance along the ray.
+struct RaycastHit {
+    Vector3 point, normal;
+    float distance = 0;
+    Collider* collider = nullptr;
+};
+
 // Queries and settings of the current engine's physics world.
 class Physics {
 public:
@@ -186,6 +193,11 @@ public:
     // From a FixedUpdate it sees the solids where the last step left them (and any
     // enabled since); elsewhere it sees them where they are now.
     static bool CheckBox(const OrientedBox& box, const Rigidbody* ignore = nullptr);
+    // The nearest solid (non-trigger) collider not attached to `ignore` that the ray from
+    // `origin` along `direction` meets within `maxDistance`; a ray starting inside a box
+    // hits it at distance 0. Solids are seen as CheckBox sees them.
+    static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
+                        const Rigidbody* ignore = nullptr);
     // Trigger pairs in contact after the last step.
     static size_t TriggerPairCount();
 };
