@@ -49,6 +49,10 @@ public:
     float minTurnRadius = 10;  // m
     float maxYawRate = 35;
 
+    // A knock against something solid, with the speed it cost the bus (m/s): the
+    // camera shakes, the host plays a bump and the phone may vibrate.
+    Event<float> onBump;
+
     // Drives the Rigidbody on this object (none: only the inputs are kept). Inputs
     // count only with the engine running and canControl on; a kinematic body stands.
     void FixedUpdate() override;
