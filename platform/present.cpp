@@ -372,6 +372,7 @@ const FrameView& Presenter::Build(Vector2 screen, float density) {
     v.fog = RenderSettings::fog();
     v.fogColor = RenderSettings::fogColor();
     v.masterVolume = AudioListener::volume();
+    v.soundHeld = AudioListener::stopped();
     if (VehicleController* vc = PlayerVehicle::Current();
         vc && vc->isActiveAndEnabled() && vc->engineRunning() && vc->audioType != VehicleAudioType::Off) {
         const float top = vc->topSpeed > 0 ? vc->topSpeed : 1;

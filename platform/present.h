@@ -182,6 +182,9 @@ struct FrameView {
     bool fog = false;
     Color fogColor{0.7f, 0.75f, 0.8f, 1};
     float masterVolume = 1;
+    // The game paused its sound or an advert covers the app: every voice holds
+    // where it is, the engine's too, and goes on from there.
+    bool soundHeld = false;
 };
 
 // The resolution the UI was laid out for; other screens scale it, keeping the aspect.

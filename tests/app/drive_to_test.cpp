@@ -27,7 +27,7 @@ std::string DayLevelScript(const IdleCase& c) {
     std::ostringstream s;
     s << "set-pref FirstTime int 1\n"
          "set-pref ProfileDone int 1\n"
-         "wait 5.1\n"
+         "wait 7.1\n"  // the splash's 5 s, held for the 2 s of the app-open advert over it
          "click Menu/MainMenu/PlayButton\n"
          "click Menu/Garage/PlayButton\n"
          "click Menu/ModeSelection/ModePanel/CareerButton\n"
