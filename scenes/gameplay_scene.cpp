@@ -140,6 +140,8 @@ void BuildBuses(const Content& c, GameManager* gm, GameObject* root) {
             GameObject* g = Obj(name, bus, false);
             g->transform().SetLocalPosition(at);
             g->AddComponent<Camera>()->depth = 1;
+            // It looks at the door side's middle; scenery in the way pulls it closer.
+            g->AddComponent<ClearViewCamera>()->pivot = {0, 1.6f, 1};
             return g;
         };
         gm->carAnimationCamera.push_back(camera("BoardingCamera", {8, 3, 4}));
