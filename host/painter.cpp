@@ -193,6 +193,14 @@ void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {
         Box({r.x, r.y - 5 * s, r.width, r.height}, kShadow, 18 * s);
         Box(r, Mul(kPanel, t), 18 * s, 0.05f);
         Box(Sub(r, 0, 0.97f, 1, 0.03f), WithAlpha(kAccent, t.a), 18 * s);
+    } else if (name == "flash") {
+        Box(r, {1, 1, 1, t.a});
+    } else if (name == "dial") {
+        Box({r.x, r.y - 3 * s, r.width, r.height}, kShadow, 12 * s);
+        Box(r, {0.08f, 0.1f, 0.14f, 0.8f * t.a}, 12 * s);
+    } else if (name == "warning_badge") {
+        Box({r.x, r.y - 3 * s, r.width, r.height}, kShadow, 8 * s);
+        Box(r, {1, 0.6f, 0.1f, t.a}, 8 * s);
     } else if (name == "time_gauge" || name == "fuel_gauge") {
         // Drawn by Quad with its fill.
     } else if (name == "loading_background") {

@@ -5,7 +5,10 @@
 
 #include "gameplay/CarCollisionController.h"
 #include "gameplay/CharacterCollision.h"
+#include "gameplay/CutSceneFlash.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/ObjectiveStrip.h"
+#include "gameplay/Speedometer.h"
 #include "gameplay/RestartScene.h"
 #include "gameplay/TimeManager.h"
 #include "gameplay/carRigidBody.h"
@@ -321,8 +324,11 @@ void BuildGameplayScene(const Content& c) {
     fuel->loadingbar = fuelGauge;
     fuel->currentamount = 100;
     fuel->speed = 1.0f;  // a full tank lasts 100 s of throttle: long levels need a station
-    fuel->warinigpnl = Panel(ui, "LowFuelWarning", hud);
-    ui.Label("Message", fuel->warinigpnl.get());
+    // The low-fuel warning is a badge by the gauge, off the road ahead.
+    GameObject* lowFuel = ui.Ui("LowFuelWarning", hud, false);
+    lowFuel->AddComponent<Image>()->SetSprite("warning_badge");
+    fuel->warinigpnl = lowFuel;
+    ui.Label("Message", lowFuel);
     GameObject* refill = Panel(ui, "RefillPanel", hud);
     fuel->FuelPannal = refill;
     ui.Label("Title", refill);
@@ -413,11 +419,30 @@ void BuildGameplayScene(const Content& c) {
     gm->LoadButton = load->gameObject();
     gm->UnloadButton = ui.Btn("UnloadButton", loadUnload, BIND(gm, &GameManager::onSecondTrigger), false)->gameObject();
 
-    // Objective panels.
+    // The speedometer, below the bus between the pedals and the steering.
+    GameObject* speedo = ui.Ui("Speedometer", hud);
+    speedo->AddComponent<Image>()->SetSprite("dial");
+    Text* reading = ui.Label("Speed", speedo);
+    reading->color = Color::White();
+    reading->fontSize = 28;
+    ui.Label("Unit", speedo)->color = Color{0.8f, 0.85f, 0.9f, 1};
+    speedo->AddComponent<Speedometer>()->reading = reading;
+
+    // Objective panels. While the bus moves each one is a short line at the top,
+    // in the places the empty ObjectiveLine holds.
+    GameObject* lineAt = ui.Ui("ObjectiveLine", hud);
+    auto* lineText = ui.Ui("Objective", lineAt)->GetComponent<RectTransform>();
+    auto* lineButton = ui.Ui("OkButton", lineAt)->GetComponent<RectTransform>();
     auto objective = [&](const std::string& name, Ref<Text>& text, Call ok) {
         GameObject* p = AnimatedPanel(ui, name, hud);
         text = ui.Label("Objective", p);
-        ui.Btn("OkButton", p, std::move(ok));
+        Button* okButton = ui.Btn("OkButton", p, std::move(ok));
+        auto* strip = p->AddComponent<ObjectiveStrip>();
+        strip->line = lineAt->GetComponent<RectTransform>();
+        strip->lineText = lineText;
+        strip->lineButton = lineButton;
+        strip->text = text->GetComponent<RectTransform>();
+        strip->button = okButton->GetComponent<RectTransform>();
         return p;
     };
     gm->startGameObjectivePanel = objective("StartObjectivePanel", gm->startGameObjectiveText,
@@ -560,7 +585,10 @@ void BuildGameplayScene(const Content& c) {
     // own, drawn over every other.
     GameObject* overlay = ui.Screen("Overlay");
     overlay->GetComponent<Canvas>()->sortOrder = 100;
-    gm->FlashPanel = Panel(ui, "FlashPanel", overlay);
+    GameObject* flash = ui.Ui("FlashPanel", overlay, false);
+    flash->AddComponent<Image>()->SetSprite("flash");
+    flash->AddComponent<CutSceneFlash>();
+    gm->FlashPanel = flash;
     GameObject* notice = Panel(ui, "AdNotAvailable", hud);
     ui.Label("Message", notice);
     gm->ADNot = notice;
