@@ -62,6 +62,9 @@ uniform int uSpots;
 uniform vec3 uSpotPos[2];
 uniform vec3 uSpotDir[2];
 uniform vec3 uSpotColor[2];
+uniform int uPoints;
+uniform vec3 uPointPos[8];
+uniform vec3 uPointColor[8];
 out vec4 outColor;
 void main() {
     vec3 c = vColor.rgb;
@@ -74,9 +77,17 @@ void main() {
             vec3 d = vWorld - uSpotPos[i];
             float dist = length(d);
             vec3 l = d / max(dist, 0.001);
-            float cone = smoothstep(0.82, 0.95, dot(l, uSpotDir[i]));
-            float fall = clamp(1.0 - dist / 55.0, 0.0, 1.0);
+            float cone = smoothstep(0.8, 0.94, dot(l, uSpotDir[i]));
+            float fall = clamp(1.0 - dist / 60.0, 0.0, 1.0);
             light += uSpotColor[i] * cone * fall * fall * max(dot(n, -l), 0.25);
+        }
+        // Street lights: a warm pool under each, gone some 22 m out.
+        for (int i = 0; i < 8; ++i) {
+            if (i >= uPoints) break;
+            vec3 d = vWorld - uPointPos[i];
+            float dist = length(d);
+            float fall = clamp(1.0 - dist / 22.0, 0.0, 1.0);
+            light += uPointColor[i] * fall * fall * max(dot(n, -d / max(dist, 0.001)), 0.3);
         }
         c *= light;
     }
@@ -398,7 +409,7 @@ struct Renderer::Impl {
     std::vector<std::pair<float, Instance>> solids;  // boxes, sorted near to far
     // Uniform locations.
     GLint wViewProj = -1, wSunDir = -1, wSunColor = -1, wAmbient = -1, wFogColor = -1, wFog = -1, wCamPos = -1,
-          wSpots = -1, wSpotPos = -1, wSpotDir = -1, wSpotColor = -1;
+          wSpots = -1, wSpotPos = -1, wSpotDir = -1, wSpotColor = -1, wPoints = -1, wPointPos = -1, wPointColor = -1;
     GLint sInv = -1, sSky = -1, sHorizon = -1;
     GLint pViewProj = -1, pRight = -1, pUp = -1, pColor = -1;
     GLint uScreen = -1, uAtlasLoc = -1, stScene = -1;
@@ -577,6 +588,9 @@ bool Renderer::Init(std::string& error) {
     I.wSpotPos = loc(I.world, "uSpotPos");
     I.wSpotDir = loc(I.world, "uSpotDir");
     I.wSpotColor = loc(I.world, "uSpotColor");
+    I.wPoints = loc(I.world, "uPoints");
+    I.wPointPos = loc(I.world, "uPointPos");
+    I.wPointColor = loc(I.world, "uPointColor");
     I.sInv = loc(I.sky, "uInvViewProj");
     I.sSky = loc(I.sky, "uSky");
     I.sHorizon = loc(I.sky, "uHorizon");
@@ -798,17 +812,51 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
             haveSun = true;
             sunDir = l.direction.Normalized();
             sun = {l.color.r * l.intensity * 0.75f, l.color.g * l.intensity * 0.75f, l.color.b * l.intensity * 0.72f, 1};
-        } else if (l.type == engine::LightType::Spot && spots < 2) {
-            const float k = std::min(l.intensity, 3.0f) * 0.6f;
-            const Vector3 dir = (l.direction + Vector3{0, -0.12f, 0}).Normalized();
-            for (int i = 0; i < 3; ++i) {
-                spotPos[spots * 3 + i] = i == 0 ? l.position.x : i == 1 ? l.position.y : l.position.z;
-                spotDir[spots * 3 + i] = i == 0 ? dir.x : i == 1 ? dir.y : dir.z;
+        } else if (l.type == engine::LightType::Spot && spots == 0 && l.intensity > 0) {
+            // A bus's headlights: one light, drawn as the two lamps either side of its nose,
+            // aimed a little down so they light the road ahead.
+            const float k = std::min(l.intensity, 3.0f) * 0.75f;
+            const Vector3 dir = (l.direction + Vector3{0, -0.1f, 0}).Normalized();
+            Vector3 side = Vector3::Cross(Vector3::Up(), dir);
+            side = side.SqrMagnitude() > 0 ? side.Normalized() * 0.9f : Vector3{};
+            for (float lamp : {-1.0f, 1.0f}) {
+                const Vector3 at = l.position + side * lamp;
+                for (int i = 0; i < 3; ++i) {
+                    spotPos[spots * 3 + i] = i == 0 ? at.x : i == 1 ? at.y : at.z;
+                    spotDir[spots * 3 + i] = i == 0 ? dir.x : i == 1 ? dir.y : dir.z;
+                }
+                spotColor[spots * 3 + 0] = l.color.r * k;
+                spotColor[spots * 3 + 1] = l.color.g * k * 0.97f;
+                spotColor[spots * 3 + 2] = l.color.b * k * 0.85f;
+                ++spots;
             }
-            spotColor[spots * 3 + 0] = l.color.r * k;
-            spotColor[spots * 3 + 1] = l.color.g * k * 0.97f;
-            spotColor[spots * 3 + 2] = l.color.b * k * 0.85f;
-            ++spots;
+        }
+    }
+    // Street lights: the lit ones nearest the camera, at most eight.
+    int points = 0;
+    float pointPos[24] = {}, pointColor[24] = {}, pointDist[8] = {};
+    for (const engine::LightView& l : v.lights) {
+        if (l.type != engine::LightType::Point || l.intensity <= 0) continue;
+        const float d = (l.position - camPos).SqrMagnitude();
+        int at = points < 8 ? points++ : 8;
+        // Insertion by distance; the farthest of nine falls off the end.
+        while (at > 0 && pointDist[at - 1] > d) {
+            if (at < 8) {
+                pointDist[at] = pointDist[at - 1];
+                for (int i = 0; i < 3; ++i) {
+                    pointPos[at * 3 + i] = pointPos[(at - 1) * 3 + i];
+                    pointColor[at * 3 + i] = pointColor[(at - 1) * 3 + i];
+                }
+            }
+            --at;
+        }
+        if (at >= 8) continue;
+        pointDist[at] = d;
+        const float k = std::min(l.intensity, 3.0f) * 0.8f;
+        const float p[3] = {l.position.x, l.position.y, l.position.z}, c[3] = {l.color.r * k, l.color.g * k, l.color.b * k};
+        for (int i = 0; i < 3; ++i) {
+            pointPos[at * 3 + i] = p[i];
+            pointColor[at * 3 + i] = c[i];
         }
     }
     glUniform3f(wSunDir, sunDir.x, sunDir.y, sunDir.z);
@@ -827,6 +875,9 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
     glUniform3fv(wSpotPos, 2, spotPos);
     glUniform3fv(wSpotDir, 2, spotDir);
     glUniform3fv(wSpotColor, 2, spotColor);
+    glUniform1i(wPoints, points);
+    glUniform3fv(wPointPos, 8, pointPos);
+    glUniform3fv(wPointColor, 8, pointColor);
 
     int calls = 0;
     // Near, solid things first so the depth test spares the pixels behind them.

@@ -28,6 +28,7 @@ constexpr Color kRoad{0.24f, 0.24f, 0.26f, 1};
 constexpr Color kLine{0.95f, 0.88f, 0.55f, 1};
 constexpr Color kPavement{0.62f, 0.60f, 0.56f, 1};
 constexpr Color kTrunk{0.36f, 0.25f, 0.16f, 1};
+constexpr Color kLampPost{0.3f, 0.32f, 0.34f, 1};
 
 Color ReadColor(const json& j) { return Color{j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), 1}; }
 
@@ -240,6 +241,63 @@ void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRende
         }
 }
 
+// The street lights: lit while the scene's ambient is dark (a night level),
+// out by day. They look at the ambient only when it changes.
+class StreetLamps : public Component {
+public:
+    ENGINE_COMPONENT(StreetLamps)
+    std::vector<Ref<Light>> lights;
+    std::vector<Ref<ShapeRenderer>> heads;
+    static constexpr float kDark = 0.35f;  // mean ambient below which the lamps come on
+
+    void Update() override {
+        const Color a = RenderSettings::ambientSkyColor();
+        const int lit = (a.r + a.g + a.b) / 3 < kDark ? 1 : 0;
+        if (lit == lit_) return;
+        lit_ = lit;
+        for (auto& l : lights)
+            if (Light* light = l.get()) light->intensity = lit ? 1.6f : 0.0f;
+        for (auto& h : heads)
+            if (ShapeRenderer* r = h.get()) r->color = lit ? Color{1, 0.93f, 0.7f, 1} : Color{0.55f, 0.56f, 0.58f, 1};
+    }
+
+private:
+    int lit_ = -1;
+};
+
+// A lamp post at a corner of each junction, on the pavement of the block towards
+// the middle of the city, its arm reaching out over the kerb. The post is solid.
+void PlaceStreetLamps(const LooksData& l, GameObject* world) {
+    GameObject* root = Obj("StreetLights", world);
+    auto* lamps = root->AddComponent<StreetLamps>();
+    const float spacing = std::max(l.roadSpacing, l.roadWidth + 10);
+    const float cx = (l.roadMin.x + l.roadMax.x) / 2, cz = (l.roadMin.y + l.roadMax.y) / 2;
+    const float corner = l.roadWidth / 2 + 0.9f;  // from the junction's middle, along each road
+    constexpr float kPostHeight = 6.5f;
+    int n = 0;
+    for (float x = l.roadMin.x; x <= l.roadMax.x + 0.01f; x += spacing)
+        for (float z = l.roadMin.y; z <= l.roadMax.y + 0.01f; z += spacing) {
+            const float sx = x < cx ? 1.0f : -1.0f, sz = z < cz ? 1.0f : -1.0f;
+            GameObject* lamp = Obj("Lamp" + std::to_string(++n), root);
+            lamp->transform().SetLocalPosition({x + sx * corner, 0, z + sz * corner});
+            // The arm points back at the junction.
+            lamp->transform().SetLocalRotation(Quaternion::Euler(0, std::atan2(-sx, -sz) * kRadToDeg, 0));
+            Look(lamp, Shape::Cylinder, {0.22f, kPostHeight, 0.22f}, {0, kPostHeight / 2, 0}, kLampPost);
+            Look(lamp, Shape::Box, {0.12f, 0.12f, 2.2f}, {0, kPostHeight - 0.1f, 1.0f}, kLampPost);
+            auto* post = lamp->AddComponent<BoxCollider>();
+            post->size = {0.3f, kPostHeight, 0.3f};
+            post->center = {0, kPostHeight / 2, 0};
+            GameObject* head = Part("Head", lamp, {0, kPostHeight - 0.25f, 2.0f}, Shape::Box, {0.5f, 0.18f, 0.8f},
+                                    Color{0.55f, 0.56f, 0.58f, 1}, true);
+            lamps->heads.push_back(head->GetComponent<ShapeRenderer>());
+            auto* light = head->AddComponent<Light>();
+            light->type = LightType::Point;
+            light->color = {1, 0.85f, 0.6f, 1};
+            light->intensity = 0;
+            lamps->lights.push_back(light);
+        }
+}
+
 // Follows the weather the game picked (by its skybox): fog, ground and leaves.
 class WeatherDress : public Component {
 public:
@@ -413,6 +471,7 @@ void DressGameplayScene(const Content& c) {
     BindKeys(gm);
     auto* dress = world->AddComponent<WeatherDress>();
     DressCity(l, world, dress->trees, dress->ground);
+    PlaceStreetLamps(l, world);
     DressWorld(l, dress->trees);
     dress->looks = l.weathers;
     for (size_t i = 0; i < gm->skyBoxes.size(); ++i)
