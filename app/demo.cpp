@@ -8,9 +8,9 @@ namespace app {
 
 std::string DemoScript() {
     std::string s = R"(# The built-in demo.
-echo == The launch scene: the splash, for five seconds, held for the two of the app-open advert over it.
+echo == The launch scene: the splash, for five seconds.
 expect-scene 0
-wait 7.1
+wait 5.1
 expect-scene 1
 )";
     // The same tests the avatar screen and the profile pages make at the menu's start.
