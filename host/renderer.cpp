@@ -77,16 +77,17 @@ void main() {
             vec3 d = vWorld - uSpotPos[i];
             float dist = length(d);
             vec3 l = d / max(dist, 0.001);
-            float cone = smoothstep(0.8, 0.94, dot(l, uSpotDir[i]));
-            float fall = clamp(1.0 - dist / 60.0, 0.0, 1.0);
-            light += uSpotColor[i] * cone * fall * fall * max(dot(n, -l), 0.25);
+            float cone = smoothstep(0.78, 0.93, dot(l, uSpotDir[i]));
+            float fall = clamp(1.0 - dist / 75.0, 0.0, 1.0);
+            // Headlights skim the road: it is lit as a driver sees it, not by the grazing angle.
+            light += uSpotColor[i] * cone * fall * fall * max(dot(n, -l), 0.7);
         }
-        // Street lights: a warm pool under each, gone some 22 m out.
+        // Street lights: a warm pool under each, gone some 26 m out.
         for (int i = 0; i < 8; ++i) {
             if (i >= uPoints) break;
             vec3 d = vWorld - uPointPos[i];
             float dist = length(d);
-            float fall = clamp(1.0 - dist / 22.0, 0.0, 1.0);
+            float fall = clamp(1.0 - dist / 26.0, 0.0, 1.0);
             light += uPointColor[i] * fall * fall * max(dot(n, -d / max(dist, 0.001)), 0.3);
         }
         c *= light;
@@ -815,8 +816,8 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
         } else if (l.type == engine::LightType::Spot && spots == 0 && l.intensity > 0) {
             // A bus's headlights: one light, drawn as the two lamps either side of its nose,
             // aimed a little down so they light the road ahead.
-            const float k = std::min(l.intensity, 3.0f) * 0.75f;
-            const Vector3 dir = (l.direction + Vector3{0, -0.1f, 0}).Normalized();
+            const float k = std::min(l.intensity, 3.0f) * 0.9f;
+            const Vector3 dir = (l.direction + Vector3{0, -0.08f, 0}).Normalized();
             Vector3 side = Vector3::Cross(Vector3::Up(), dir);
             side = side.SqrMagnitude() > 0 ? side.Normalized() * 0.9f : Vector3{};
             for (float lamp : {-1.0f, 1.0f}) {
@@ -852,7 +853,7 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
         }
         if (at >= 8) continue;
         pointDist[at] = d;
-        const float k = std::min(l.intensity, 3.0f) * 0.8f;
+        const float k = std::min(l.intensity, 3.0f) * 1.1f;
         const float p[3] = {l.position.x, l.position.y, l.position.z}, c[3] = {l.color.r * k, l.color.g * k, l.color.b * k};
         for (int i = 0; i < 3; ++i) {
             pointPos[at * 3 + i] = p[i];
