@@ -17,8 +17,8 @@ namespace {
 
 constexpr Vector2 kWindow{1280, 720}, kPhone{780, 360};
 
-// The middle of the screen, where the road ahead of the bus is seen.
-Rect RoadAhead(Vector2 screen) { return {screen.x * 0.3f, screen.y * 0.3f, screen.x * 0.4f, screen.y * 0.4f}; }
+// Where the road ahead of the bus is seen, out to some 50 m in front of it.
+Rect RoadAhead(Vector2 screen) { return {screen.x * 0.3f, screen.y * 0.25f, screen.x * 0.4f, screen.y * 0.35f}; }
 bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
 }
@@ -74,6 +74,11 @@ TEST(Hud, AnObjectiveIsAPanelWhileTheBusStandsAndALineAtTheTopWhileItMoves) {
         ASSERT_NE(words, nullptr) << screen.x;
         EXPECT_GT(words->rect.y, screen.y * 0.6f) << "a line at the top, " << screen.x;
         EXPECT_FALSE(PanelOverRoad(v)) << screen.x;
+        // Its OK button stays big enough for a thumb on a phone (40 dp each way).
+        const Rect ok = p.RectOf(*GameObject::FindByPath("HUD/StartObjectivePanel/OkButton"));
+        if (screen.x == kPhone.x) {
+            EXPECT_GE(std::min(ok.width, ok.height), 40 - 0.5f);
+        }
     }
     // Its OK works from the line, and the clock starts as from the panel.
     l.Press("HUD/StartObjectivePanel/OkButton");
