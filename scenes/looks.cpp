@@ -241,13 +241,15 @@ void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRende
         }
 }
 
-// The street lights: lit while the scene's ambient is dark (a night level),
-// out by day. They look at the ambient only when it changes.
+// What changes when the scene's ambient is dark (a night level): the street
+// lights come on, and the HUD's words that stand on the view itself, dark by day,
+// turn light so they read against a night sky. Looked at only when it changes.
 class StreetLamps : public Component {
 public:
     ENGINE_COMPONENT(StreetLamps)
     std::vector<Ref<Light>> lights;
     std::vector<Ref<ShapeRenderer>> heads;
+    std::vector<Ref<Text>> words;
     static constexpr float kDark = 0.35f;  // mean ambient below which the lamps come on
 
     void Update() override {
@@ -259,6 +261,8 @@ public:
             if (Light* light = l.get()) light->intensity = lit ? 1.6f : 0.0f;
         for (auto& h : heads)
             if (ShapeRenderer* r = h.get()) r->color = lit ? Color{1, 0.93f, 0.7f, 1} : Color{0.55f, 0.56f, 0.58f, 1};
+        for (auto& w : words)
+            if (Text* t = w.get()) t->color = lit ? Color{0.95f, 0.95f, 0.9f, 1} : Color::Black();
     }
 
 private:
@@ -472,6 +476,10 @@ void DressGameplayScene(const Content& c) {
     auto* dress = world->AddComponent<WeatherDress>();
     DressCity(l, world, dress->trees, dress->ground);
     PlaceStreetLamps(l, world);
+    if (auto* night = Find<StreetLamps>("World/StreetLights"))
+        for (const char* path : {"HUD/LevelNumber", "HUD/Timer/Clock", "HUD/Fuel/Label", "HUD/Dashboard/HornLabel",
+                                 "HUD/Dashboard/HeadLightLabel"})
+            if (auto* t = Find<Text>(path)) night->words.push_back(t);
     DressWorld(l, dress->trees);
     dress->looks = l.weathers;
     for (size_t i = 0; i < gm->skyBoxes.size(); ++i)

@@ -114,10 +114,14 @@ TEST(Night, TheStreetLightsAreLitAtNightAndOutByDay) {
         Level day;
         day.h.Frames(2);
         EXPECT_EQ(LitLamps(), 0);
+        EXPECT_EQ(GameObject::FindByPath("HUD/Timer/Clock")->GetComponent<Text>()->color, Color::Black());
     }
     Level night([] { PlayerPrefs::SetInt("ModeToPlay", 3); });
     night.h.Frames(2);
     EXPECT_EQ(LitLamps(), static_cast<float>(Lamps().size()));
+    // The clock over the night sky reads in a light colour.
+    const Color clock = GameObject::FindByPath("HUD/Timer/Clock")->GetComponent<Text>()->color;
+    EXPECT_GT(clock.r + clock.g + clock.b, 2.5f);
     // The bus's headlights shine forwards from its nose.
     Presenter p;
     const FrameView& v = p.Build({1280, 720});
