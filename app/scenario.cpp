@@ -615,15 +615,16 @@ void AddCoreScenarioCommands(ScenarioCommands& t) {
 namespace {
 
 // One engine's view of the store kept for the whole run. Each engine counts
-// its frames from 1 again; they reach the store after the frames of the engines
-// before, so the store's committed frame only grows.
+// its frames from 1 again; they reach the store after every frame the engines
+// before handed over (durable or not yet), so frame numbers only grow.
 class ReopenedStore final : public PrefsBackend {
 public:
-    ReopenedStore(std::shared_ptr<PrefsBackend> store, uint64_t frameBase)
-        : store_(std::move(store)), base_(frameBase) {}
+    ReopenedStore(std::shared_ptr<PrefsBackend> store, uint64_t frameBase, uint64_t& handed)
+        : store_(std::move(store)), base_(frameBase), handed_(handed) {}
     PrefMap Load() override { return store_->Load(); }
     void Commit(PrefBatch batch) override {
         batch.frame += base_;
+        handed_ = std::max(handed_, batch.frame);
         store_->Commit(std::move(batch));
     }
     void Flush() override { store_->Flush(); }
@@ -637,6 +638,7 @@ public:
 private:
     std::shared_ptr<PrefsBackend> store_;
     uint64_t base_;
+    uint64_t& handed_;
 };
 
 // A game the runner owns: started once, and again at each restart.
@@ -667,7 +669,7 @@ private:
         config.asyncLoadSeconds = settings_.asyncLoadSeconds;
         config.fixedDeltaTime = settings_.fixedDeltaTime;
         config.maxFixedStepsPerFrame = settings_.maxFixedStepsPerFrame;
-        config.prefs = std::make_unique<ReopenedStore>(store_, frameBase_);
+        config.prefs = std::make_unique<ReopenedStore>(store_, frameBase_, handed_);
         engine_ = std::make_unique<Engine>(std::move(config));
         if (registerScenes_) registerScenes_();
     }
@@ -675,7 +677,7 @@ private:
         if (!engine_) return;
         engine_->Prefs().Flush();  // the final commit
         engine_.reset();           // what the teardown writes is flushed by the store itself
-        frameBase_ = std::max(frameBase_, store_->CommittedFrame());
+        frameBase_ = std::max({frameBase_, handed_, store_->CommittedFrame()});
     }
 
     std::shared_ptr<PrefsBackend> store_;
@@ -683,6 +685,7 @@ private:
     EngineConfig settings_;
     std::unique_ptr<Engine> engine_;
     uint64_t frameBase_ = 0;
+    uint64_t handed_ = 0;  // the newest frame any engine handed to the store
 };
 
 }  // namespace
