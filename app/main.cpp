@@ -24,6 +24,7 @@
 #include "platform/prefs.h"
 #include "platform/present.h"
 #include "platform/random.h"
+#include "platform/stop_signal.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 
@@ -136,6 +137,8 @@ int RunTool(const app::Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: every mode stops the same way on Ctrl+C.
+    engine::StopSignal::Install();
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Options opt = app::ParseOptions(args, &app::DefaultEnv);
     if (opt.help) {

@@ -16,6 +16,7 @@
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/stop_signal.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 
@@ -179,7 +180,9 @@ void ScenarioRun::StartIfNeeded() {
 }
 
 // A window ticks the engine and draws the frame; headless, the engine ticks alone.
+// A stop asked for by a signal ends the run here, between frames.
 void ScenarioRun::Step() {
+    if (StopSignal::Requested()) throw StoppedBySignal{};
     if (host_.frame)
         host_.frame(kScenarioStep);
     else
@@ -696,6 +699,20 @@ public:
                    std::ostream& err) {
         const ScenarioCommands& table = DefaultScenarioCommands();
         const std::string shownName = Excerpt(name, std::string::npos);
+        try {
+            return RunLines(run, table, script, shownName, out, err);
+        } catch (const StoppedBySignal&) {
+            // Whatever was under way stops as if the player had closed the app:
+            // the caller commits and flushes as after a finished run.
+            out.flush();
+            err << shownName << ": stopped by a signal after " << Count(run.frames(), "frame") << '\n';
+            err.flush();
+            return 0;
+        }
+    }
+
+    static int RunLines(ScenarioRun& run, const ScenarioCommands& table, std::istream& script,
+                        const std::string& shownName, std::ostream& out, std::ostream& err) {
         std::string raw;
         int lineNo = 0, commands = 0;
         while (std::getline(script, raw)) {

@@ -537,8 +537,9 @@ public:
             if (waiting_) Finish(Round(none, true));
         } else {
             std::unique_lock lk(m_);
-            // Give what an earlier round could not save one more try now.
-            if (waiting_ && queue_.empty() && !busy_) {
+            // Give what an earlier round could not save one more try now; a
+            // store not read yet has nothing of this session to save.
+            if (waiting_ && queue_.empty() && !busy_ && !discard_) {
                 retry_ = true;
                 wake_.notify_one();
             }
