@@ -26,6 +26,7 @@
 
 #include "log.h"
 #include "prefs.h"
+#include "worker_thread.h"
 
 namespace engine {
 namespace {
@@ -478,12 +479,8 @@ public:
             Warn("progress is not being saved: " + file_.string() + ": " + why + "; trying again in the background");
         }
         if (skipped_) Warn("skipped " + std::to_string(skipped_) + " unreadable settings");
-        try {
-            worker_ = std::thread([this] { Run(); });
-        } catch (const std::system_error& e) {
-            // No thread to spare: commit on the caller's thread instead.
-            Warn(std::string("no commit thread, saving synchronously: ") + e.what());
-        }
+        // No thread to spare: commit on the caller's thread instead.
+        StartWorkerThread(worker_, [this] { Run(); }, "prefs: saving progress");
     }
 
     ~SqliteBackend() override {
