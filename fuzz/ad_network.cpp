@@ -7,8 +7,8 @@
 #include "platform/ad_network.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    sdk::AdNetworkConfig config;
+    engine::ads::AdNetworkConfig config;
     std::string error;
-    sdk::ParseAdNetworkConfig(std::string_view(reinterpret_cast<const char*>(data), size), config, error);
+    engine::ads::ParseAdNetworkConfig(std::string_view(reinterpret_cast<const char*>(data), size), config, error);
     return 0;
 }
