@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/stop_signal.h"
 
 namespace host {
 
@@ -44,10 +44,6 @@ const char* KeyName(int key) {
     }
 }
 
-// A terminal's Ctrl+C or a session's end closes the window as its close button
-// would, so saved progress is committed on the way out.
-volatile std::sig_atomic_t g_stop = 0;
-void OnStopSignal(int) { g_stop = 1; }
 
 double CpuSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -137,8 +133,9 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     std::string silent;
     if (!h->impl_->sound.Open(silent)) std::fprintf(stderr, "busgame: %s; playing silent\n", silent.c_str());
 
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    // A terminal's Ctrl+C or a session's end closes the window as its close
+    // button would, so saved progress is committed on the way out.
+    engine::StopSignal::Install();
     glfwSetWindowUserPointer(w, h.get());
     glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int) {
         auto* self = static_cast<WindowHost*>(glfwGetWindowUserPointer(win));
@@ -251,7 +248,8 @@ bool WindowHost::Frame(engine::Engine& eng, double dt) {
     glfwPollEvents();
     eng.Tick(dt);
     Present(dt);
-    return !glfwWindowShouldClose(impl_->window) && !engine::Application::QuitRequested() && !g_stop;
+    return !glfwWindowShouldClose(impl_->window) && !engine::Application::QuitRequested() &&
+           !engine::StopSignal::Requested();
 }
 
 void WindowHost::Run(engine::Engine& eng) {

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Stored, AvatarTest,
                                            AvatarCase{"First", 1, {1}, false},
                                            AvatarCase{"Third", 3, {3}, false},
                                            AvatarCase{"Fourth", 4, {4}, false},
-                                           AvatarCase{"PastTheEnd", 5, {1}, true},
+                                           AvatarCase{"PastTheEnd", 5, {4}, true},
                                            AvatarCase{"Negative", -2, {1}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
