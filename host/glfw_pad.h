@@ -1,0 +1,36 @@
+#pragma once
+#ifndef __EMSCRIPTEN__
+// Game pads in the window through GLFW's gamepad mappings (its built-in database,
+// plus any the player names in SDL_GAMECONTROLLERCONFIG, the usual variable for
+// them). Each frame it reads the first joystick GLFW knows a mapping for into the
+// shared PadState; a pad plugged in later is picked up on the frame it appears, and
+// one pulled out reads as disconnected, so everything it held is let go.
+#include <optional>
+
+#include "platform/gamepad.h"
+
+struct GLFWgamepadstate;
+
+namespace host {
+
+// GLFW's mapped state as the game's: the same buttons, triggers from -1..1 at rest
+// -1 to 0..1.
+engine::PadState PadFromGlfw(const GLFWgamepadstate& s);
+
+class GlfwPads {
+public:
+    // Adds the mappings of SDL_GAMECONTROLLERCONFIG, if set; false when GLFW refused them.
+    static bool AddMappingsFromEnvironment();
+    // The first mapped pad now, or a disconnected state.
+    engine::PadState Poll();
+    // Read `s` in place of a device (a state recorded from a real pad), until
+    // Unplug: the machines the tests run on have no pad and no way to make one.
+    void Record(const GLFWgamepadstate& s);
+    void Unplug();
+
+private:
+    std::optional<engine::PadState> recorded_;
+};
+
+}  // namespace host
+#endif
