@@ -1,7 +1,6 @@
-// The window only: the page reads its pads through the browser (web_host.cpp), and
-// emscripten's GLFW has no gamepad mappings.
-#ifndef __EMSCRIPTEN__
 #include "host/glfw_pad.h"
+
+#ifndef __EMSCRIPTEN__
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -43,4 +42,12 @@ void GlfwPads::Record(const GLFWgamepadstate& s) { recorded_ = PadFromGlfw(s); }
 void GlfwPads::Unplug() { recorded_ = engine::PadState{}; }
 
 }  // namespace host
+#else
+
+namespace host {
+bool GlfwPads::AddMappingsFromEnvironment() { return true; }
+engine::PadState GlfwPads::Poll() { return recorded_ ? *recorded_ : engine::PadState{}; }
+void GlfwPads::Unplug() { recorded_ = engine::PadState{}; }
+}  // namespace host
+
 #endif

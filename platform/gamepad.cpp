@@ -31,6 +31,32 @@ float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 }  // namespace
 
+PadState PadFromStandardLayout(const double* axes, int axisCount, const double* values, const bool* pressed,
+                               int buttonCount) {
+    PadState p;
+    p.connected = true;
+    auto button = [&](int i) { return i < buttonCount && pressed[i]; };
+    auto value = [&](int i) { return i < buttonCount ? std::clamp(Finite(static_cast<float>(values[i])), 0.0f, 1.0f) : 0.0f; };
+    auto axis = [&](int i) { return i < axisCount ? std::clamp(Finite(static_cast<float>(axes[i])), -1.0f, 1.0f) : 0.0f; };
+    static constexpr struct {
+        int index;
+        PadState::Button button;
+    } kButtons[] = {{0, PadState::A},          {1, PadState::B},         {2, PadState::X},          {3, PadState::Y},
+                    {4, PadState::LeftBumper}, {5, PadState::RightBumper}, {8, PadState::Back},     {9, PadState::Start},
+                    {10, PadState::LeftThumb}, {11, PadState::RightThumb}, {12, PadState::DpadUp},  {13, PadState::DpadDown},
+                    {14, PadState::DpadLeft},  {15, PadState::DpadRight},  {16, PadState::Guide}};
+    for (const auto& b : kButtons) p.buttons[b.button] = button(b.index);
+    p.axes[PadState::LeftX] = axis(0);
+    p.axes[PadState::LeftY] = axis(1);
+    p.axes[PadState::RightX] = axis(2);
+    p.axes[PadState::RightY] = axis(3);
+    // A trigger that reports no travel, only pressed, counts as squeezed fully.
+    auto trigger = [&](int i) { return value(i) > 0 ? value(i) : (button(i) ? 1.0f : 0.0f); };
+    p.axes[PadState::LeftTrigger] = trigger(6);
+    p.axes[PadState::RightTrigger] = trigger(7);
+    return p;
+}
+
 float Gamepad::Steer(float x) {
     x = std::clamp(Finite(x), -1.0f, 1.0f);
     const float m = std::fabs(x) - kStickDeadZone;

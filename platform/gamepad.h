@@ -47,6 +47,12 @@ struct PadState {
     bool operator[](Button b) const { return buttons[b]; }
 };
 
+// A pad in the browser's standard Gamepad layout (buttons 0-3 A B X Y, 4-5
+// shoulders, 6-7 triggers as analog buttons, 8 back, 9 start, 10-11 sticks, 12-15
+// d-pad up down left right, 16 home; axes 0-3 the sticks).
+PadState PadFromStandardLayout(const double* axes, int axisCount, const double* buttonValues, const bool* buttonsPressed,
+                               int buttonCount);
+
 class Gamepad {
 public:
     static constexpr float kStickDeadZone = 0.15f;

@@ -35,14 +35,15 @@ void ForEachButton(GameObject* g, const Fn& fn) {
     for (int i = 0; i < t.childCount(); ++i) ForEachButton(t.GetChild(i)->gameObject(), fn);
 }
 
-bool IsBack(const std::string& name) { return name == "BackButton" || name == "CloseButton"; }
+// Back, Close and a prompt's No: the ways out a B button takes.
+bool IsBack(const std::string& name) { return name == "BackButton" || name == "CloseButton" || name == "NoButton"; }
 
 }  // namespace
 
 void ApplyDeviceSettings() { Handheld::SetVibrationEnabled(SavedProgress::VibrationOff.Get() == 0); }
 
 void BindPadInMenu() {
-    // The topmost shown Back or Close answers: the open panel's before its screen's.
+    // The topmost shown way out answers: the open panel's before its screen's.
     ForEachButton(GameObject::FindByPath("Menu"), [](GameObject* g) {
         if (IsBack(g->name())) AddKeys(g, {"Pad B", "Escape"});
     });
