@@ -19,7 +19,7 @@ constexpr Color kAccent{1.0f, 0.66f, 0.12f, 1};
 constexpr Color kGreyed{0.64f, 0.64f, 0.66f, 1};
 constexpr Color kInk{0.08f, 0.09f, 0.12f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kFocus{0.15f, 0.9f, 1.0f, 1};
+constexpr Color kFocus{0.05f, 0.3f, 0.95f, 1};
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
