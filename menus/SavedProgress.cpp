@@ -53,6 +53,8 @@ constexpr auto kAll = std::to_array<KeyInfo>({
     Info(Volume),
     Info(Started),
     Info(Music),
+    Info(TiltSteering),
+    Info(VibrationOff),
     Info(FirstTime),
     Info(Avatarr),
     Info(NameAvatar),

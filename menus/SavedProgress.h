@@ -149,6 +149,10 @@ inline constexpr IntKey DriveModeToPlay{"DriveModeToPlay", 0, "Drive side: 0 = l
 inline constexpr FloatKey Volume{"volume", 0.0f, "Master volume, 0 to 1; 1 after the main menu's first start.", {0, 1}};
 inline constexpr IntKey Started{"start", 0, "1 once the main menu has applied its first-start defaults.", kFlag};
 inline constexpr IntKey Music{"Music", 0, "The main menu's sound switch, 1 on and 0 off; nothing reads it.", kFlag};
+// Beside the two control keys, which keep their meanings: the layout they choose
+// stays on screen, and the tilt steers over it.
+inline constexpr IntKey TiltSteering{"TiltSteering", 0, "1 = the phone's tilt steers the bus, 0 = it does not.", kFlag};
+inline constexpr IntKey VibrationOff{"VibrationOff", 0, "1 = the phone never buzzes; 0 = it buzzes on a bump, a refused tap and a boarding.", kFlag};
 
 // ---- Profile and avatar ----
 

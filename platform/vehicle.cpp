@@ -12,7 +12,23 @@ namespace {
 struct PlayerVehicleState {
     Ref<VehicleController> current;
 };
+struct AnalogSteerState {
+    std::array<float, AnalogSteer::kSources> value{};
+};
 }  // namespace
+
+void AnalogSteer::Set(Source source, float value) {
+    Engine* e = Engine::Current();
+    if (!e || source < 0 || source >= kSources) return;
+    e->GetOrAddService<AnalogSteerState>().value[source] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+}
+float AnalogSteer::Value() {
+    Engine* e = Engine::Current();
+    if (!e) return 0;
+    float sum = 0;
+    for (float v : e->GetOrAddService<AnalogSteerState>().value) sum += v;
+    return std::clamp(sum, -1.0f, 1.0f);
+}
 
 VehicleController* PlayerVehicle::Current() {
     Engine* e = Engine::Current();
@@ -90,6 +106,7 @@ void VehicleInputPanel::Update() {
     } else {
         v->steerInput = in(Right) - in(Left);
     }
+    if (const float analog = AnalogSteer::Value(); analog != 0) v->steerInput = analog;
 }
 
 void FollowCamera::LateUpdate() {

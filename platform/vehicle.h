@@ -104,7 +104,19 @@ private:
     float value_ = 0;
 };
 
+// Steering from off the screen, -1 (full left) to 1 (full right) from each source:
+// a pad's stick, the phone's tilt. Per engine; a source that lets go sets 0.
+class AnalogSteer {
+public:
+    enum Source { Pad, Tilt, kSources };
+    static void Set(Source source, float value);
+    // The sources together, -1..1.
+    static float Value();
+};
+
 // The on-screen input component: which controls feed which input, and the mode.
+// While the analog steer is off centre it is passed straight through, over the
+// on-screen steering.
 class VehicleInputPanel : public Component {
 public:
     ENGINE_COMPONENT(VehicleInputPanel)

@@ -48,6 +48,8 @@ const std::map<std::string, Expected> kTable = {
     {"volume", {Kind::Float}},
     {"start", {Kind::Int}},
     {"Music", {Kind::Int}},
+    {"TiltSteering", {Kind::Int}},
+    {"VibrationOff", {Kind::Int}},
     {"FirstTime", {Kind::Int}},
     {"Avatarr", {Kind::Int}},
     {"NameAvatar", {Kind::Text}},
