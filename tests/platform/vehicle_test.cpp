@@ -51,32 +51,58 @@ using P = VehicleInputPanel;
 
 }  // namespace
 
-TEST(VehicleTest, GasPullsAwayAlongTheNoseUpToCitySpeedAndReleasingCoastsToAStop) {
+// 0 to 50 km/h on the gas (the game's drag 0.05), then the gas let go (drag 0.3) and
+// the brake held: a full stop, straight, no skid.
+TEST(VehicleTest, PullsAwayToFiftyInSixToEightSecondsAndBrakesToAStopInAboutThree) {
     Harness h;
     Bus bus(30);
     h.Frame();
     bus.Hold(P::Gas, true);
-    const bool reached = h.RunUntil([&] { return bus.vc->speed() >= 60; }, 20);
-    ASSERT_TRUE(reached);
-    EXPECT_GT(Time::GameTime(), 10);
-    EXPECT_LT(Time::GameTime(), 15);
+    ASSERT_TRUE(h.RunUntil([&] { return bus.vc->speed() >= 50; }, 20));
+    EXPECT_GE(Time::GameTime(), 6);
+    EXPECT_LE(Time::GameTime(), 8);
     const Vector3 p = bus.position();
     EXPECT_NEAR(std::atan2(p.x, p.z) * kRadToDeg, 30, 0.1) << "straight along its nose";
     EXPECT_NEAR(p.y, 0, 1e-4) << "on the ground";
-    h.Run(20);
-    EXPECT_LE(bus.vc->speed(), bus.vc->topSpeed + 0.01f);
-    EXPECT_GT(bus.vc->speed(), 65);
 
-    // The game raises drag when the pedal is let go.
     bus.Hold(P::Gas, false);
     bus.rb->drag = 0.3f;
-    const double releasedAt = Time::GameTime();
-    ASSERT_TRUE(h.RunUntil([&] { return bus.vc->speed() == 0; }, 15));
-    EXPECT_GT(Time::GameTime() - releasedAt, 3);
-    EXPECT_LT(Time::GameTime() - releasedAt, 8);
-    const Vector3 stopped = bus.position();
-    h.Run(2);
-    EXPECT_EQ(bus.position(), stopped) << "stays stopped, no creeping";
+    bus.Hold(P::Brake, true);
+    const double from = Time::GameTime();
+    float slip = 0;
+    ASSERT_TRUE(h.RunUntil(
+        [&] {
+            slip = std::max(slip, std::fabs(Vector3::Dot(bus.rb->velocity, bus.go->transform().right())));
+            return bus.vc->speed() < 0.5f;
+        },
+        10));
+    EXPECT_GE(Time::GameTime() - from, 2.5);
+    EXPECT_LE(Time::GameTime() - from, 3.5);
+    EXPECT_NEAR(bus.heading(), 30, 0.1) << "no skid turns it";
+    EXPECT_LT(slip, 0.01f);
+}
+
+// The engine pulls hardest from a standstill; past its power the pull fades, and the
+// governor holds the top speed.
+TEST(VehicleTest, PullsHarderAtLowSpeedAndHoldsItsTopSpeed) {
+    Harness h;
+    Bus bus;
+    bus.vc->topSpeed = 80;
+    h.Frame();
+    bus.Hold(P::Gas, true);
+    auto gain = [&](float fromKmh) {
+        h.RunUntil([&] { return bus.vc->speed() >= fromKmh; }, 60);
+        const float a = bus.vc->speed();
+        h.Run(1);
+        return bus.vc->speed() - a;
+    };
+    const float low = gain(5), mid = gain(30), high = gain(60);
+    EXPECT_GT(low, mid);
+    EXPECT_GT(mid, high);
+    EXPECT_GT(high, 0);
+    h.Run(60);
+    EXPECT_LE(bus.vc->speed(), 80.01f);
+    EXPECT_GT(bus.vc->speed(), 78);
 }
 
 TEST(VehicleTest, BrakeStopsSoonerThanCoastingAndHeldAtAStandstillBacksSlowly) {
@@ -110,25 +136,79 @@ TEST(VehicleTest, BrakeStopsSoonerThanCoastingAndHeldAtAStandstillBacksSlowly) {
     EXPECT_GT(bus.rb->velocity.z, 1) << "gas stops the backing, then drives on";
 }
 
-// Full lock for one second at a steady speed.
-TEST(VehicleTest, TurnRateGrowsWithSpeedAndNothingTurnsAStandingBus) {
-    auto turned = [](float kmh, P::Slot side) {
+// A held arrow turns the wheel to full lock in about 0.8 s; let go, it runs back to
+// the centre. The steering wheel control goes straight through.
+TEST(VehicleTest, HeldArrowsRampTheWheelToFullLockAndLetGoItReturns) {
+    Harness h;
+    Bus bus;
+    h.Frame();
+    bus.Hold(P::Right, true);
+    const double held = Time::GameTime();
+    const float full = std::atan(bus.vc->wheelbase / std::sqrt(11.0f * 11 - 9)) * kRadToDeg;
+    double reached = -1;
+    float atHalf = 0;
+    for (int f = 0; f < 120 && reached < 0; ++f) {
+        h.Frame();
+        if (std::fabs(Time::GameTime() - held - 0.4) < 1e-3) atHalf = bus.vc->steerAngle();
+        if (bus.vc->steerAngle() >= full - 0.01f) reached = Time::GameTime() - held;
+    }
+    EXPECT_NEAR(reached, 0.8, 0.05) << "full lock after about 0.8 s";
+    EXPECT_NEAR(atHalf, full / 2, full * 0.1f) << "turning steadily on the way";
+    bus.Hold(P::Right, false);
+    bus.Hold(P::Left, true);
+    h.Run(0.2);
+    EXPECT_GT(bus.vc->steerAngle(), 0) << "the other way passes through the centre first";
+    bus.Hold(P::Left, false);
+    h.Run(0.6);
+    EXPECT_EQ(bus.vc->steerAngle(), 0) << "back at the centre";
+
+    auto* panel = bus.pedals[0]->transform().parent()->gameObject()->GetComponent<VehicleInputPanel>();
+    auto* wheel = GameObject::Create("Wheel")->AddComponent<SteeringWheelControl>();
+    panel->steeringWheel = wheel;
+    panel->mode = VehicleInputMode::SteeringWheel;
+    wheel->SetInput(-0.5f);
+    h.Frames(2);
+    EXPECT_NEAR(bus.vc->steerAngle(), -full / 2, 0.01f) << "the wheel control is the wheel";
+}
+
+// Full lock at walking pace: the bus's centre goes round a circle of about 11 m;
+// at city speed the lock narrows so the tyres hold.
+TEST(VehicleTest, FullLockTurnsOnAnElevenMetreCircleAndNarrowsWithSpeed) {
+    auto circle = [](float kmh, float& sideways) {
         Harness h;
         Bus bus;
         bus.rb->drag = 0;
         bus.vc->coastDeceleration = 0;  // hold the speed without a pedal
         h.Frame();
         bus.rb->velocity = {0, 0, kmh / 3.6f};
-        bus.Hold(side, true);
+        bus.Hold(P::Right, true);
         h.Run(1);
-        return bus.heading();
+        // Once steady, the widest span of the centre's path over a full turn is the circle's width.
+        std::vector<Vector3> path;
+        float turned = 0, last = bus.heading();
+        sideways = 0;
+        while (turned < 360 && path.size() < 20000) {
+            h.Frame();
+            path.push_back(bus.position());
+            float d = bus.heading() - last;
+            if (d < -180) d += 360;
+            turned += d;
+            last = bus.heading();
+            sideways = std::max(sideways, std::fabs(Vector3::Dot(bus.rb->velocity, bus.go->transform().right())));
+        }
+        float span = 0;
+        for (size_t i = 0; i < path.size(); i += 4)
+            for (size_t j = i + 1; j < path.size(); j += 4) span = std::max(span, Vector3::Distance(path[i], path[j]));
+        return span / 2;
     };
-    EXPECT_EQ(turned(0, P::Right), 0);
-    const float slow = turned(8, P::Right), city = turned(25, P::Right), fast = turned(60, P::Right);
-    EXPECT_GT(slow, 3);
-    EXPECT_GT(city, 1.5f * slow);
-    EXPECT_NEAR(fast, city, 0.15f * city) << "the rate levels off; the circle widens";
-    EXPECT_NEAR(turned(25, P::Left), -city, 0.01f);
+    float slip = 0;
+    const float walking = circle(8, slip);
+    EXPECT_NEAR(walking, 11, 0.5f);
+    const float city = circle(50, slip);
+    EXPECT_GT(city, 40);
+    const float v = 50 / 3.6f;
+    EXPECT_LE(v * v / city, 4.2f) << "sideways pull within what the tyres give";
+    EXPECT_LT(slip, 1.5f) << "the bus goes round, not sideways";
 }
 
 // Down a straight street, slow for the junction, right turn, away down the cross street.
@@ -145,15 +225,16 @@ TEST(VehicleTest, DrivesAStraightStreetAndRoundACorner) {
     bus.Hold(P::Brake, false);
     bus.Hold(P::Right, true);
     bus.Hold(P::Gas, true);
-    ASSERT_TRUE(h.RunUntil([&] { return bus.heading() >= 90; }, 10));
+    // Let go a little early: the wheel takes a moment to come back to the centre.
+    ASSERT_TRUE(h.RunUntil([&] { return bus.heading() >= 84; }, 10));
     bus.Hold(P::Right, false);
     const Vector3 corner = bus.position();
     EXPECT_GT(corner.z, 70);
     EXPECT_LT(corner.z, 110) << "a city corner, not a ring road";
     h.Run(5);
-    EXPECT_NEAR(bus.heading(), 90, 2);
+    EXPECT_NEAR(bus.heading(), 90, 3);
     EXPECT_GT(bus.position().x, corner.x + 20);
-    EXPECT_NEAR(bus.position().z, corner.z, 1);
+    EXPECT_NEAR(bus.position().z, corner.z, 3);
 }
 
 enum class Hold { Kinematic, FrozenAll, EngineOff, CannotControl };
