@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "engine.h"
 #include "physics.h"
+#include "present.h"
 
 namespace engine {
 
@@ -33,7 +35,8 @@ namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kCentreHeight = 1.2f;  // m, the bus's weight above the road
 constexpr float kYawInertia = 12.5f;   // m², per kg: a box 12 m by 2.5 m
-constexpr float kBumpSpeed = 1.5f;     // m/s lost to a contact in one step: a knock, not a rub
+constexpr float kBumpSpeed = 1;     // m/s lost to one knock: less is a scrape
+constexpr float kRubSpeed = 0.2f;   // m/s a step: pressing on against a wall, not knocking
 
 float Toward(float from, float to, float step) { return from < to ? std::min(to, from + step) : std::max(to, from - step); }
 
@@ -57,9 +60,20 @@ void VehicleController::FixedUpdate() {
         speed_ = 0;
         return;
     }
+    // A knock may take a few steps (a corner meets first, then the side): its cost is
+    // added up while the contact takes more than a rub's worth, and told once it eases.
     const Vector3 knock = rb->contactVelocityChange();
     const float lost = std::sqrt(knock.x * knock.x + knock.z * knock.z);
-    if (lost >= kBumpSpeed) onBump.Invoke(lost);
+    if (lost > kRubSpeed) {
+        knock_ += lost;
+    } else if (knock_ > 0) {
+        const float total = std::exchange(knock_, 0.0f);
+        if (total >= kBumpSpeed) {
+            if (bumpClip && audioType != VehicleAudioType::Off)
+                HostRequests::Get().oneShots.Push({bumpClip, std::clamp(total / 8, 0.2f, 1.0f) * AudioListener::volume()});
+            onBump.Invoke(total);
+        }
+    }
 
     Vector3 fwd = transform().forward();
     fwd.y = 0;

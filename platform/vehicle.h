@@ -5,6 +5,7 @@
 // it out of solids, applies its drag and rests it on the ground.
 #include <array>
 
+#include "audio.h"
 #include "event.h"
 #include "object.h"
 #include "scene.h"
@@ -74,6 +75,8 @@ public:
     // A knock against something solid, with the speed it cost the bus (m/s): the
     // camera shakes, the host plays a bump and the phone may vibrate.
     Event<float> onBump;
+    // The knock's sound, louder for a harder knock (none while the audio type is Off).
+    AudioClipPtr bumpClip = AudioClip::Create("Bump", 0.45f);
 
     // Drives the Rigidbody on this object (none: only the inputs are kept). Inputs
     // count only with the engine running and canControl on; a kinematic body stands.
@@ -87,6 +90,7 @@ private:
     float steer_ = 0;  // the wheel, -1..1
     float steerAngle_ = 0;
     float frontLoad_ = 0.5f, loadRate_ = 0;
+    float knock_ = 0;  // speed lost so far to the knock under way
     Ref<Rigidbody> body_;
 };
 

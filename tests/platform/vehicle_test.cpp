@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/present.h"
 #include "platform/vehicle.h"
 #include "tests/support/harness.h"
 
@@ -266,3 +267,122 @@ TEST_P(VehicleHeldTest, GasAndSteeringDoNotMoveIt) {
 INSTANTIATE_TEST_SUITE_P(Holds, VehicleHeldTest,
                          ::testing::Values(Hold::Kinematic, Hold::FrozenAll, Hold::EngineOff, Hold::CannotControl),
                          [](const auto& info) { return std::string(Name(info.param)); });
+
+// ---- against solids ----
+
+namespace {
+
+GameObject* Wall(Vector3 at, Vector3 size, float yaw = 0) {
+    GameObject* g = GameObject::Create("Wall");
+    g->transform().SetPosition(at);
+    g->transform().SetEulerAngles({0, yaw, 0});
+    auto* box = g->AddComponent<BoxCollider>();
+    box->size = size;
+    box->center = {0, size.y / 2, 0};
+    return g;
+}
+
+// 1 if the bus's box reaches more than 5 cm into another box, else 0.
+float Overlap(const BoxCollider* bus, const BoxCollider* other) {
+    OrientedBox inner = bus->worldBox();
+    inner.half = inner.half - Vector3{0.05f, 0.05f, 0.05f};
+    return inner.Overlaps(other->worldBox()) ? 1.0f : 0.0f;
+}
+
+}  // namespace
+
+struct WallCase {
+    const char* name;
+    float approach;  // degrees between the bus's way and the wall's face
+    bool slides;
+};
+void PrintTo(const WallCase& c, std::ostream* os) { *os << c.name; }
+class WallTest : public ::testing::TestWithParam<WallCase> {};
+
+// At 30 km/h into a wall across the street 30 m ahead: head on it stops with a bump;
+// at a glance it slides along and keeps going. Either way it ends outside the wall
+// and backs away from it.
+TEST_P(WallTest, HeadOnStopsAGlanceSlidesAndTheBusAlwaysBacksAway) {
+    const WallCase& c = GetParam();
+    Harness h;
+    // The wall's face along x at z = 30, turned so the bus meets it at the approach angle.
+    GameObject* wall = Wall({0, 0, 32}, {200, 4, 4}, 90 - c.approach);
+    Bus bus;
+    std::vector<float> bumps;
+    bus.vc->onBump.AddListener([&](float lost) { bumps.push_back(lost); });
+    h.Frame();
+    bus.rb->velocity = {0, 0, 30 / 3.6f};
+    bus.Hold(P::Gas, true);
+    h.Frames(2);
+    bus.Hold(P::Gas, false);  // it rolls on at about 30
+    auto* shell = bus.go->GetComponent<BoxCollider>();
+    auto* face = wall->GetComponent<BoxCollider>();
+    const Vector3 before = bus.position();
+    h.Run(5);
+    bus.Hold(P::Gas, true);  // and pushes on
+    h.Run(2);
+    ASSERT_FALSE(bumps.empty()) << "it met the wall";
+    EXPECT_EQ(Overlap(shell, face), 0) << "outside the wall, not in it";
+    RaycastHit hit;
+    const bool ahead = Physics::Raycast(bus.position() + Vector3{0, 1, 0}, bus.go->transform().forward(), 30, hit,
+                                        bus.rb);
+    if (c.slides) {
+        EXPECT_GT(bus.vc->speed(), 5) << "still going, along the wall";
+        EXPECT_LT(bumps[0], 30 / 3.6f * 0.7f) << "a glance costs part of the speed";
+        const float along = std::fabs(Vector3::Dot(bus.go->transform().forward(), wall->transform().forward()));
+        EXPECT_LT(along, 0.3f) << "turned to the wall's line";
+        EXPECT_GT(Vector3::Distance(bus.position(), before), 30);
+    } else {
+        EXPECT_LT(bus.vc->speed(), 1) << "stopped at the wall";
+        EXPECT_GT(bumps[0], 30 / 3.6f * 0.8f) << "the knock costs it its speed";
+        EXPECT_EQ(bumps.size(), 1u) << "one knock, not one a step while it pushes";
+        std::vector<SoundRequest> shots;
+        HostRequests::Get().oneShots.Drain(shots);
+        ASSERT_EQ(shots.size(), 1u) << "the host is asked for the knock's sound";
+        EXPECT_EQ(shots[0].clip->name(), "Bump");
+        ASSERT_TRUE(ahead);
+        EXPECT_LT(hit.distance, 6.2f) << "its nose at the wall";
+    }
+    bus.Hold(P::Gas, false);
+    bus.Hold(P::Brake, true);  // stops it, then backs
+    ASSERT_TRUE(h.RunUntil([&] { return bus.vc->speed() < 0.5f; }, 10));
+    const Vector3 stopped = bus.position();
+    h.Run(4);
+    EXPECT_LT(Vector3::Dot(bus.position() - stopped, bus.go->transform().forward()), -5) << "it backs away";
+    EXPECT_EQ(Overlap(shell, face), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Angles, WallTest,
+                         ::testing::Values(WallCase{"HeadOn", 90, false}, WallCase{"ThirtyDegrees", 30, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A car the game holds (kinematic) and one left to physics: the bus drives into
+// each and never through it.
+TEST(VehicleTest, TrafficCarsAreSolidToTheBus) {
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "free");
+        Harness h;
+        GameObject* car = GameObject::Create("Car");
+        car->SetTag("TrafficCar");
+        car->transform().SetPosition({0, 0, 25});
+        auto* rb = car->AddComponent<Rigidbody>();
+        rb->mass = 1200;
+        rb->isKinematic = held;
+        auto* box = car->AddComponent<BoxCollider>();
+        box->center = {0, 0.75f, 0};
+        box->size = {1.8f, 1.5f, 4.2f};
+        Bus bus;
+        h.Frame();
+        bus.Hold(P::Gas, true);
+        h.Run(12);
+        const float nose = bus.position().z + 6, tail = car->transform().position().z - 2.1f;
+        EXPECT_LT(nose, tail + 0.1f) << "the bus's nose never passes the car's tail";
+        EXPECT_FALSE(bus.go->GetComponent<BoxCollider>()->worldBox().Overlaps(box->worldBox()) &&
+                     nose > tail + 0.1f);
+        if (held) {
+            EXPECT_EQ(car->transform().position(), (Vector3{0, 0, 25})) << "a held car stays put";
+            EXPECT_LT(bus.vc->speed(), 1);
+        } else {
+            EXPECT_GT(car->transform().position().z, 30) << "the heavy bus shoves a free car along";
+        }
+    }
+}
