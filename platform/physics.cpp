@@ -464,7 +464,7 @@ private:
         SyncSolids();
         Integrate(dt);
         StepSolids(dt);
-        Refresh();
+        RefreshBodied();  // only bodies moved since the refresh above
         RestOnGround();
         FindCandidates();
         FindTriggerPairs();
@@ -603,6 +603,20 @@ private:
         bodied_.clear();
         for (size_t i = 0; i < colliders_.size(); ++i) RefreshProxy(static_cast<uint32_t>(i));
         IndexBodyProxies();
+    }
+    // The boxes of the colliders with a body, after the bodies moved.
+    void RefreshBodied() {
+        for (uint32_t i : bodied_) {
+            Proxy& p = proxies_[i];
+            Collider* c = p.collider;
+            if (!c || !Live(c)) continue;
+            const OrientedBox& box = c->worldBox();
+            if (c->boxVersion_ == p.boxVersion) continue;
+            p.box = box;
+            p.aabb = box.bounds();
+            p.boxVersion = c->boxVersion_;
+            Regrid(i);
+        }
     }
     // Only the colliders registered since the last refresh.
     void RefreshNew() {

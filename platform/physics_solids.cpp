@@ -69,6 +69,13 @@ struct SolidWorld::Impl {
         std::vector<std::unique_ptr<btBoxShape>> boxes;
         std::vector<LocalBox> shapeOf;
         float mass = 0;
+        // A single box is the body's shape itself, the body placed at the box's
+        // centre: a compound would allocate for every new contact pair.
+        btTransform offset = btTransform::getIdentity();
+        // The pose handed in, and where Bullet put it: a body that did not move keeps its pose to the bit.
+        Vector3 givenPosition;
+        Quaternion givenRotation;
+        btTransform placed;
         std::unique_ptr<btRigidBody> body;
         bool inWorld = false, live = false;
     };
@@ -79,6 +86,8 @@ struct SolidWorld::Impl {
 
     Impl() {
         world.setGravity({0, 0, 0});
+        // Still boxes keep their bounds until they are moved (MoveFixed updates them).
+        world.setForceUpdateAllAabbs(false);
         btContactSolverInfo& info = world.getSolverInfo();
         // Every overlap is undone by moving the bodies apart, never by speed that
         // would bounce them: a bus pressed to a wall keeps no speed into it.
@@ -100,23 +109,31 @@ struct SolidWorld::Impl {
         }
         while (m.compound.getNumChildShapes() > 0) m.compound.removeChildShapeByIndex(m.compound.getNumChildShapes() - 1);
         m.boxes.clear();
-        for (const LocalBox& b : m.shapeOf) {
-            m.boxes.push_back(BoxShape(b.half));
-            m.compound.addChildShape(PoseOf(b.axis, b.center), m.boxes.back().get());
-        }
         if (m.shapeOf.empty()) return;
+        btCollisionShape* shape = &m.compound;
+        m.offset = btTransform::getIdentity();
+        if (m.shapeOf.size() == 1) {
+            m.boxes.push_back(BoxShape(m.shapeOf[0].half));
+            shape = m.boxes.back().get();
+            m.offset = PoseOf(m.shapeOf[0].axis, m.shapeOf[0].center);
+        } else {
+            for (const LocalBox& b : m.shapeOf) {
+                m.boxes.push_back(BoxShape(b.half));
+                m.compound.addChildShape(PoseOf(b.axis, b.center), m.boxes.back().get());
+            }
+        }
         const float mass = m.mass > 1e-6f ? m.mass : 1.0f;
         btVector3 inertia(0, 0, 0);
-        m.compound.calculateLocalInertia(mass, inertia);
+        shape->calculateLocalInertia(mass, inertia);
         if (!m.body) {
-            btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, &m.compound, inertia);
+            btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
             ci.m_friction = kMoverFriction;
             ci.m_restitution = 0;
             ci.m_linearDamping = ci.m_angularDamping = 0;
             m.body = std::make_unique<btRigidBody>(ci);
             m.body->setActivationState(DISABLE_DEACTIVATION);
         } else {
-            m.body->setCollisionShape(&m.compound);
+            m.body->setCollisionShape(shape);
             m.body->setMassProps(mass, inertia);
         }
         world.addRigidBody(m.body.get());
@@ -146,6 +163,7 @@ int32_t SolidWorld::AddFixed(const OrientedBox& box) {
     f.object->setFriction(kFixedFriction);
     f.object->setRestitution(0);
     f.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    f.object->setActivationState(ISLAND_SLEEPING);
     impl_->world.addCollisionObject(f.object.get(), btBroadphaseProxy::StaticFilter,
                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     f.live = true;
@@ -221,9 +239,15 @@ void SolidWorld::SetMoverState(int32_t id, const Vector3& position, const Quater
     Impl::Mover& m = *impl_->movers[static_cast<size_t>(id)];
     if (!m.inWorld) return;
     btRigidBody& b = *m.body;
-    b.setWorldTransform(btTransform(Bt(rotation), Bt(position)));
-    b.setLinearVelocity(Bt(velocity));
-    b.setAngularVelocity(Bt(angularVelocity * kDegToRad));
+    const btTransform pose(Bt(rotation), Bt(position));
+    const btVector3 spin = Bt(angularVelocity * kDegToRad);
+    m.givenPosition = position;
+    m.givenRotation = rotation;
+    m.placed = pose * m.offset;
+    b.setWorldTransform(m.placed);
+    // The body's velocity where Bullet holds it, at the box's centre.
+    b.setLinearVelocity(Bt(velocity) + spin.cross(pose.getBasis() * m.offset.getOrigin()));
+    b.setAngularVelocity(spin);
     b.setLinearFactor(Bt(linearFactor));
     b.setAngularFactor(btVector3(0, turns ? 1.0f : 0.0f, 0));
     b.clearForces();
@@ -234,9 +258,15 @@ void SolidWorld::GetMoverState(int32_t id, Vector3& position, Quaternion& rotati
     const Impl::Mover& m = *impl_->movers[static_cast<size_t>(id)];
     if (!m.inWorld) return;
     const btRigidBody& b = *m.body;
-    position = FromBt(b.getWorldTransform().getOrigin());
-    rotation = FromBt(b.getWorldTransform().getRotation());
-    velocity = FromBt(b.getLinearVelocity());
+    const btTransform pose = b.getWorldTransform() * m.offset.inverse();
+    if (b.getWorldTransform() == m.placed) {
+        position = m.givenPosition;
+        rotation = m.givenRotation;
+    } else {
+        position = FromBt(pose.getOrigin());
+        rotation = FromBt(pose.getRotation());
+    }
+    velocity = FromBt(b.getLinearVelocity() - b.getAngularVelocity().cross(pose.getBasis() * m.offset.getOrigin()));
     angularVelocity = FromBt(b.getAngularVelocity()) * kRadToDeg;
 }
 
