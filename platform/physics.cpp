@@ -394,6 +394,11 @@ private:
             Refresh();
         else
             RefreshNew();
+        return ForEachGriddedSolid(bb, ignore, test);
+    }
+    // The same over the proxies as they stand.
+    template <class Test>
+    bool ForEachGriddedSolid(const Bounds& bb, const Rigidbody* ignore, Test&& test) {
         auto hit = [&](const Proxy& p) {
             Collider* c = p.collider;
             if (!c || c->isTrigger || !Live(c) || !p.aabb.Intersects(bb)) return false;
@@ -561,22 +566,46 @@ private:
         }
     }
 
+    // True if another solid's box comes within what the body's boxes may sweep this step.
+    bool WithinReach(const Rigidbody* rb, float dt) {
+        const auto s = static_cast<size_t>(rb->slot_);
+        const float reach = 0.5f + 2 * dt * (rb->velocity.Magnitude() + 0.1f * rb->angularVelocity.Magnitude());
+        for (uint32_t k = bodyStart_[s]; k < bodyStart_[s + 1]; ++k) {
+            const Proxy& p = proxies_[bodyProxies_[k]];
+            if (p.trigger || !p.gridded) continue;
+            Bounds bb = p.aabb;
+            bb.extents = bb.extents + Vector3{reach, reach, reach};
+            if (ForEachGriddedSolid(bb, rb, [](const Proxy&) { return true; })) return true;
+        }
+        return false;
+    }
+
     // The movers' step: their velocities in, their poses and what their contacts did out.
     void StepSolids(float dt) {
         if (solids_.MoverCount() == 0) return;
         for (Rigidbody* rb : bodies_) {
             if (!rb || rb->mover_ < 0) continue;
+            Transform& t = rb->transform();
+            rb->inContact_ = WithinReach(rb, dt);
+            if (!rb->inContact_) {
+                // Nothing solid within this step's reach: it moves as a body without solids does.
+                const Vector3 v = rb->velocity, w = rb->angularVelocity;
+                if (v.SqrMagnitude() > 0) t.SetPosition(t.position() + v * dt);
+                const float rate = w.Magnitude();
+                if (rate > 1e-6f) t.SetRotation(Quaternion::AngleAxis(rate * dt, w / rate) * t.rotation());
+                solids_.PlaceResting(rb->mover_, t.position(), t.rotation());
+                continue;
+            }
             const RigidbodyConstraints c = rb->constraints;
             // Contacts push along the ground only: they never lift a body.
             const Vector3 free{Frozen(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f, 0,
                                Frozen(c, RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f};
-            const Transform& t = rb->transform();
             solids_.SetMoverState(rb->mover_, t.position(), t.rotation(), rb->velocity, rb->angularVelocity, free,
                                   !Frozen(c, RigidbodyConstraints::FreezeRotationY));
         }
         solids_.Step(dt);
         for (Rigidbody* rb : bodies_) {
-            if (!rb || rb->mover_ < 0) continue;
+            if (!rb || rb->mover_ < 0 || !rb->inContact_) continue;
             Transform& t = rb->transform();
             Vector3 p = t.position(), v, w;
             Quaternion q = t.rotation();

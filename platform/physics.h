@@ -139,6 +139,7 @@ private:
     int32_t slot_ = -1;
     int32_t mover_ = -1;  // its place among the solids, while it has solid boxes and is dynamic
     Vector3 contactDeltaV_;
+    bool inContact_ = false;  // another solid within reach this step: the solids move it
 };
 
 class Collider : public Component {

@@ -88,6 +88,9 @@ struct SolidWorld::Impl {
         world.setGravity({0, 0, 0});
         // Still boxes keep their bounds until they are moved (MoveFixed updates them).
         world.setForceUpdateAllAabbs(false);
+        // A moving box's bounds are stretched ahead of it in the broad phase, so it is
+        // not met again with every box nearby at each step it moves.
+        broadphase.m_prediction = 1;
         btContactSolverInfo& info = world.getSolverInfo();
         // Every overlap is undone by moving the bodies apart, never by speed that
         // would bounce them: a bus pressed to a wall keeps no speed into it.
@@ -248,9 +251,24 @@ void SolidWorld::SetMoverState(int32_t id, const Vector3& position, const Quater
     // The body's velocity where Bullet holds it, at the box's centre.
     b.setLinearVelocity(Bt(velocity) + spin.cross(pose.getBasis() * m.offset.getOrigin()));
     b.setAngularVelocity(spin);
+    if (b.getActivationState() != DISABLE_DEACTIVATION) b.forceActivationState(DISABLE_DEACTIVATION);
     b.setLinearFactor(Bt(linearFactor));
     b.setAngularFactor(btVector3(0, turns ? 1.0f : 0.0f, 0));
     b.clearForces();
+}
+
+void SolidWorld::PlaceResting(int32_t id, const Vector3& position, const Quaternion& rotation) {
+    Impl::Mover& m = *impl_->movers[static_cast<size_t>(id)];
+    if (!m.inWorld) return;
+    btRigidBody& b = *m.body;
+    if (b.getActivationState() != ISLAND_SLEEPING) {
+        b.forceActivationState(ISLAND_SLEEPING);
+        b.setLinearVelocity({0, 0, 0});
+        b.setAngularVelocity({0, 0, 0});
+    }
+    m.placed = btTransform(Bt(rotation), Bt(position)) * m.offset;
+    b.setWorldTransform(m.placed);
+    impl_->world.updateSingleAabb(&b);
 }
 
 void SolidWorld::GetMoverState(int32_t id, Vector3& position, Quaternion& rotation, Vector3& velocity,

@@ -50,6 +50,9 @@ public:
                        const Vector3& angularVelocity, const Vector3& linearFactor, bool turns);
     void GetMoverState(int32_t id, Vector3& position, Quaternion& rotation, Vector3& velocity,
                        Vector3& angularVelocity) const;
+    // A mover with no other solid within reach sits this step out: the physics world
+    // moves it and only tells the solids where it went.
+    void PlaceResting(int32_t id, const Vector3& position, const Quaternion& rotation);
 
     void Step(float dt);
 
