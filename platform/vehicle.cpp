@@ -201,7 +201,11 @@ void VehicleInputPanel::Update() {
         v->steerInput = in(Right) - in(Left);
         v->steerAnalog = false;
     }
-    if (const float analog = AnalogSteer::Value(); analog != 0) v->steerInput = analog;
+    // A stick or the tilt goes straight to the wheels, as the on-screen wheel does.
+    if (const float analog = AnalogSteer::Value(); analog != 0) {
+        v->steerInput = analog;
+        v->steerAnalog = true;
+    }
 }
 
 void FollowCamera::LateUpdate() {
