@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "host/opener.h"
+#include "platform/device.h"
 #include "platform/log.h"
 
 namespace host {
@@ -28,6 +29,7 @@ const char* BindingOf(const char* key) {
         {"w", "W"},        {"W", "W"},            {"a", "A"},            {"A", "A"},
         {"s", "S"},        {"S", "S"},            {"d", "D"},            {"D", "D"},
         {"h", "H"},        {"H", "H"},            {"l", "L"},            {"L", "L"},
+        {"q", "Q"},        {"Q", "Q"},            {"e", "E"},            {"E", "E"},
         {" ", "Space"},    {"Escape", "Escape"},  {"Enter", "Enter"}};
     for (const auto& k : kKeys)
         if (std::strcmp(key, k[0]) == 0) return k[1];
@@ -37,6 +39,36 @@ const char* BindingOf(const char* key) {
 EM_JS(void, JsOpenTab, (const char* url), {
     // noopener: the new page gets no handle back to the game's.
     window.open(UTF8ToString(url), "_blank", "noopener");
+});
+
+// A buzz of the phone, and of the pads that can rumble. Browsers ignore it until
+// the player has touched the page.
+EM_JS(void, JsVibrate, (int ms), {
+    try {
+        if (navigator.vibrate) navigator.vibrate(ms);
+        const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+        for (const p of pads) {
+            if (p && p.vibrationActuator && p.vibrationActuator.playEffect)
+                p.vibrationActuator.playEffect("dual-rumble", {duration: ms, strongMagnitude: 0.6, weakMagnitude: 0.4}).catch(() => {});
+        }
+    } catch (e) {}
+});
+
+// Browsers that guard the orientation (iOS Safari) ask the player; the others
+// share it without asking.
+EM_JS(void, JsAskMotionPermission, (), {
+    try {
+        if (typeof DeviceOrientationEvent !== "undefined" && typeof DeviceOrientationEvent.requestPermission === "function")
+            DeviceOrientationEvent.requestPermission().then((answer) => {
+                if (answer !== "granted") console.warn("busgame: tilt steering needs the phone's orientation, which was refused");
+            }).catch(() => {});
+    } catch (e) {}
+});
+
+// How far the screen is turned from the phone's portrait, in degrees.
+EM_JS(double, JsScreenAngle, (), {
+    if (screen.orientation && typeof screen.orientation.angle === "number") return screen.orientation.angle;
+    return typeof window.orientation === "number" ? window.orientation : 0;
 });
 
 EM_JS(void, JsEditText, (int on), {
@@ -77,6 +109,11 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
     if (type == EMSCRIPTEN_EVENT_KEYDOWN) h->KeyDown(e->key);
     else h->KeyUp(e->key);
     return BindingOf(e->key) ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL OnOrientation(int, const EmscriptenDeviceOrientationEvent* e, void* self) {
+    static_cast<WebHost*>(self)->Tilt(e->beta, e->gamma);
+    return EM_FALSE;
 }
 
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* self) {
@@ -127,6 +164,7 @@ std::unique_ptr<WebHost> WebHost::Open(std::string& why) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnBlur);
+    emscripten_set_deviceorientation_callback(self, EM_FALSE, OnOrientation);
     return h;
 }
 
@@ -204,6 +242,7 @@ void WebHost::TouchUp(long id, double x, double y) {
 }
 
 void WebHost::TouchCancel() {
+    gamepad_.Release(presenter_);
     presenter_.ReleaseAll();
     fingers_.fill(-1);
     pedals_.fill({});
@@ -219,6 +258,26 @@ void WebHost::KeyUp(const char* key) {
     if (const char* b = BindingOf(key)) presenter_.KeyUp(b);
 }
 
+void WebHost::Tilt(double beta, double gamma) {
+    if (!engine::Engine::Current()) return;
+    engine::MotionSensor::Report(
+        {static_cast<float>(beta), static_cast<float>(gamma), static_cast<float>(JsScreenAngle())});
+}
+
+// The first pad the browser has, in its standard layout.
+engine::PadState WebHost::ReadPad() {
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return {};
+    const int n = emscripten_get_num_gamepads();
+    for (int i = 0; i < n; ++i) {
+        EmscriptenGamepadEvent g;
+        if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected) continue;
+        bool pressed[64];
+        for (int b = 0; b < 64; ++b) pressed[b] = g.digitalButton[b] != 0;
+        return engine::PadFromStandardLayout(g.axis, g.numAxes, g.analogButton, pressed, g.numButtons);
+    }
+    return {};
+}
+
 void WebHost::TypeText(const std::string& utf8) { presenter_.TypeText(utf8); }
 void WebHost::Backspace() { presenter_.Backspace(); }
 void WebHost::EndEdit() {
@@ -227,8 +286,13 @@ void WebHost::EndEdit() {
 }
 
 // Inside the input event: the page lets a new tab or the keyboard open only then.
-void WebHost::AfterInput() {
+void WebHost::AfterInput(bool inEvent) {
     CarryOutRequests();
+    if (engine::Engine::Current()) {
+        bool& ask = engine::HostRequests::Get().askMotionPermission;
+        if (ask && inEvent) JsAskMotionPermission();
+        ask = false;
+    }
     const bool editing = presenter_.editing();
     if (editing != wasEditing_) JsEditText(editing ? 1 : 0);
     wasEditing_ = editing;
@@ -245,6 +309,8 @@ void WebHost::CarryOutRequests() {
             engine::Debug::LogWarning("Not opening the address: only http, https and mailto addresses are opened");
     }
     r.intents.Drain(intents_);  // a browser has no share sheet
+    r.vibrations.Drain(vibrations_);
+    for (int ms : vibrations_) JsVibrate(ms);
 }
 
 void WebHost::Frame(engine::Engine& eng, double dt) {
@@ -252,8 +318,10 @@ void WebHost::Frame(engine::Engine& eng, double dt) {
     eng.Tick(dt);
     seconds_ += dt;
     const engine::FrameView& v = presenter_.Build(screen(), static_cast<float>(ratio_));
+    // The pad works what the player sees, and its focus is drawn this frame.
+    gamepad_.Update(ReadPad(), presenter_);
     renderer_.Draw(v, width_, height_, seconds_, dt);
-    AfterInput();
+    AfterInput(false);
     engine::HostRequests::Get().oneShots.Drain(shots_);
     sound_.Update(v, shots_);
 }

@@ -269,29 +269,31 @@ private:
     int lit_ = -1;
 };
 
-// A lamp post at a corner of each junction, on the pavement of the block towards
-// the middle of the city, its arm reaching out over the kerb. The post is solid.
+// A lamp post at each junction, on the pavement of the block towards the middle
+// of the city, along from the corner (a turning bus swings its nose out over the
+// corner itself), its arm reaching out over the road. The post is solid.
 void PlaceStreetLamps(const LooksData& l, GameObject* world) {
     GameObject* root = Obj("StreetLights", world);
     auto* lamps = root->AddComponent<StreetLamps>();
     const float spacing = std::max(l.roadSpacing, l.roadWidth + 10);
     const float cx = (l.roadMin.x + l.roadMax.x) / 2, cz = (l.roadMin.y + l.roadMax.y) / 2;
-    const float corner = l.roadWidth / 2 + 0.9f;  // from the junction's middle, along each road
+    const float kerb = l.roadWidth / 2 + 2.2f;  // from the road's middle to the post, well back from the kerb
+    const float along = l.roadWidth / 2 + 12;   // from the junction's middle: past where a turning bus swings out
     constexpr float kPostHeight = 6.5f;
     int n = 0;
     for (float x = l.roadMin.x; x <= l.roadMax.x + 0.01f; x += spacing)
         for (float z = l.roadMin.y; z <= l.roadMax.y + 0.01f; z += spacing) {
             const float sx = x < cx ? 1.0f : -1.0f, sz = z < cz ? 1.0f : -1.0f;
             GameObject* lamp = Obj("Lamp" + std::to_string(++n), root);
-            lamp->transform().SetLocalPosition({x + sx * corner, 0, z + sz * corner});
-            // The arm points back at the junction.
-            lamp->transform().SetLocalRotation(Quaternion::Euler(0, std::atan2(-sx, -sz) * kRadToDeg, 0));
+            lamp->transform().SetLocalPosition({x + sx * kerb, 0, z + sz * along});
+            // The arm reaches across the road the post stands beside.
+            lamp->transform().SetLocalRotation(Quaternion::Euler(0, sx > 0 ? -90.0f : 90.0f, 0));
             Look(lamp, Shape::Cylinder, {0.22f, kPostHeight, 0.22f}, {0, kPostHeight / 2, 0}, kLampPost);
-            Look(lamp, Shape::Box, {0.12f, 0.12f, 2.2f}, {0, kPostHeight - 0.1f, 1.0f}, kLampPost);
+            Look(lamp, Shape::Box, {0.12f, 0.12f, 3.2f}, {0, kPostHeight - 0.1f, 1.5f}, kLampPost);
             auto* post = lamp->AddComponent<BoxCollider>();
             post->size = {0.3f, kPostHeight, 0.3f};
             post->center = {0, kPostHeight / 2, 0};
-            GameObject* head = Part("Head", lamp, {0, kPostHeight - 0.25f, 2.0f}, Shape::Box, {0.5f, 0.18f, 0.8f},
+            GameObject* head = Part("Head", lamp, {0, kPostHeight - 0.25f, 3.0f}, Shape::Box, {0.5f, 0.18f, 0.8f},
                                     Color{0.55f, 0.56f, 0.58f, 1}, true);
             lamps->heads.push_back(head->GetComponent<ShapeRenderer>());
             auto* light = head->AddComponent<Light>();

@@ -90,7 +90,7 @@ TEST(Night, EveryJunctionHasASolidLampPostOffTheCarriageway) {
             ++junctions;
             int near = 0;
             for (GameObject* lamp : lamps)
-                near += Vector3::Distance(lamp->transform().position(), {x, 0, z}) < looks.roadWidth ? 1 : 0;
+                near += Vector3::Distance(lamp->transform().position(), {x, 0, z}) < 2 * looks.roadWidth ? 1 : 0;
             EXPECT_EQ(near, 1) << "junction " << x << "," << z;
         }
     EXPECT_EQ(static_cast<int>(lamps.size()), junctions);

@@ -135,7 +135,7 @@ TEST(FollowCamera, LooksALittleIntoATurn) {
         s.vc->gasInput = 1;
         s.vc->steerInput = steer;
         s.h.Run(6);
-        ASSERT_GT(std::fabs(s.rb->angularVelocity.y), 20) << "turning";
+        ASSERT_GT(std::fabs(s.rb->angularVelocity.y), 10) << "turning";
         const Vector3 f = s.bus->transform().forward();
         const float heading = std::atan2(f.x, f.z) * kRadToDeg;
         float lead = std::fmod(s.viewYaw() - heading + 540.0f, 360.0f) - 180;

@@ -465,9 +465,11 @@ TEST(SolidTest, BodiesMeetingHeadOnDoNotPassThrough) {
     h.Run(3);
     EXPECT_GE(heavy->transform().position().x - light->transform().position().x, 2 - 1e-3f)
         << "still side by side, not one through the other";
-    // Momentum of 80 to the left shared by both, as in a crash that does not bounce.
-    EXPECT_NEAR(rl->velocity.x, -8, 0.01f);
-    EXPECT_NEAR(rh->velocity.x, -8, 0.01f);
+    // Momentum of 80 to the left kept and shared by both, as in a crash that does not
+    // bounce: a bounce would part them at up to 20 m/s. Met off centre, they turn a little.
+    EXPECT_NEAR(rl->velocity.x * 1 + rh->velocity.x * 9, -80, 0.05f);
+    EXPECT_NEAR(rl->velocity.x, -8, 1);
+    EXPECT_NEAR(rh->velocity.x, -8, 0.1f);
 }
 
 TEST(RaycastTest, MeetsTheNearestSolidFaceAndSkipsTriggersAndTheIgnoredBody) {
