@@ -539,6 +539,7 @@ private:
 void AutopilotDriver::Reset() {
     Wait();
     side_ = 1;
+    way_.clear();
 }
 
 void AutopilotDriver::Wait() { stuckFrames_ = reverseFrames_ = detourFrames_ = 0; }
@@ -579,11 +580,21 @@ void AutopilotDriver::Step(VehicleInputPanel* panel, VehicleController* bus, con
         return;
     }
     Transform& bt = bus->transform();
-    Vector3 to = target - bt.position();
-    to.y = 0;
-    const float dist = to.Magnitude();
-    const float angle = std::atan2(Vector3::Dot(to, bt.right()), Vector3::Dot(to, bt.forward())) * kRadToDeg;
     const float kmh = bus->speed();
+    float dist = 0;
+    Vector3 aim = target;
+    const StreetMap* map = StreetMap::Current();
+    if (map && !map->grid.empty()) {
+        aim = Aim(map->grid, bt, kmh, target, dist);
+    } else {
+        way_.clear();
+        Vector3 d = target - bt.position();
+        d.y = 0;
+        dist = d.Magnitude();
+    }
+    Vector3 to = aim - bt.position();
+    to.y = 0;
+    const float angle = std::atan2(Vector3::Dot(to, bt.right()), Vector3::Dot(to, bt.forward())) * kRadToDeg;
     PedalControl* gas = panel->slots[VehicleInputPanel::Gas].get();
     PedalControl* brake = panel->slots[VehicleInputPanel::Brake].get();
     if (reverseFrames_ > 0) {
@@ -609,8 +620,9 @@ void AutopilotDriver::Step(VehicleInputPanel* panel, VehicleController* bus, con
         }
         return;
     }
-    // Slower near the target and in tight turns, so that the bus stops in the volume.
-    const float wanted = std::clamp(dist * 1.2f, 12.0f, 50.0f) * (std::fabs(angle) > 50 ? 0.4f : 1.0f);
+    // Slower near the target, before a turn and in tight turns, so that the bus
+    // takes the corner and stops in the volume.
+    const float wanted = std::clamp(dist * 1.2f, 14.0f, 50.0f) * (std::fabs(angle) > 50 ? 0.4f : 1.0f);
     const bool pushing = kmh < wanted;
     Hold(gas, pushing);
     Hold(brake, kmh > wanted + 8);
@@ -618,6 +630,45 @@ void AutopilotDriver::Step(VehicleInputPanel* panel, VehicleController* bus, con
     // Gas held and the bus hardly moving: something stands in the way.
     stuckFrames_ = pushing && std::fabs(kmh) < 2 ? stuckFrames_ + 1 : 0;
     if (stuckFrames_ > kStuckFrames) Block(angle);
+}
+
+Vector3 AutopilotDriver::Aim(const StreetGrid& grid, const Transform& bus, float kmh, const Vector3& target,
+                             float& toTurn) {
+    const Vector3 pos = bus.position();
+    if (!way_.empty()) cursor_.Update(way_, pos);
+    // A new stop, or off the way (round a car, a wrong turn): the way from here.
+    if (way_.size() < 2 || Vector3::Distance(wayTarget_, target) > 1 || cursor_.offset > grid.width / 2 + 4) {
+        grid.Route(pos, bus.forward(), target, way_);
+        wayTarget_ = target;
+        cursor_ = {};
+        cursor_.Update(way_, pos);
+    }
+    if (way_.size() < 2) {
+        toTurn = Vector3::Distance(pos, target);
+        return target;
+    }
+    // The next corner of the way, or its end.
+    const size_t next = std::min(cursor_.segment + 1, way_.size() - 1);
+    Vector3 corner = way_[next] - pos;
+    corner.y = 0;
+    toTurn = corner.Magnitude();
+    // Looks further ahead the faster it goes, as a driver does.
+    const float ahead = 7 + kmh / 3.6f * 0.7f;
+    Vector3 aim = cursor_.PointAhead(way_, ahead);
+    // Off the centre line (round something in the way) it drifts back gently rather
+    // than cut straight back across, keeping clear of the kerb; a corner is taken
+    // from the middle.
+    const Vector3 a = way_[cursor_.segment], b = way_[cursor_.segment + 1];
+    Vector3 along = b - a;
+    along.y = 0;
+    const float length = along.Magnitude();
+    if (length > 1e-3f && cursor_.along + ahead < length) {
+        along = along / length;
+        const Vector3 side{along.z, 0, -along.x};
+        const float keep = std::max(0.0f, grid.width / 2 - 1.4f);
+        aim += side * std::clamp(Vector3::Dot(pos - a, side) * 0.85f, -keep, keep);
+    }
+    return aim;
 }
 
 void AutopilotDriver::Block(float angle) {

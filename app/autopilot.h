@@ -16,6 +16,7 @@
 
 #include "app/scenario.h"
 #include "platform/math.h"
+#include "platform/streets.h"
 #include "platform/vehicle.h"
 
 namespace app {
@@ -48,9 +49,11 @@ struct AutopilotSummary {
 };
 
 // The autopilot's hands and feet: gas, brake and steering through the shown
-// driving controls, towards a point, one frame at a time. When the bus stands
-// with the gas held (a car or anything solid in the way) it backs away with the
-// wheels turned, then heads for the point again.
+// driving controls, towards a point, one frame at a time. In a city with a street
+// map it knows the way: it follows the shortest way along the streets, slowing
+// for each turn, and works the way out again when it has left it. When the bus
+// stands with the gas held (a car or anything solid in the way) it backs away
+// with the wheels turned, then heads on again.
 class AutopilotDriver {
 public:
     static constexpr int kStuckFrames = 75;     // 1.25 s against something
@@ -69,12 +72,21 @@ public:
     void Reset();
 
     int reversals = 0;  // times the bus backed away
+    // The way it follows (empty where the city has no street map).
+    const std::vector<engine::Vector3>& way() const { return way_; }
 
 private:
     static void Hold(engine::PedalControl* p, bool on);
     static void Steer(engine::VehicleInputPanel& panel, float amount);
     void Block(float angle);
+    // Where to head for now on the way to `target`, and how far on the next turn
+    // (or the target) is.
+    engine::Vector3 Aim(const engine::StreetGrid& grid, const engine::Transform& bus, float kmh,
+                        const engine::Vector3& target, float& toTurn);
     int stuckFrames_ = 0, reverseFrames_ = 0, detourFrames_ = 0, side_ = 1;
+    std::vector<engine::Vector3> way_;
+    engine::RouteCursor cursor_;
+    engine::Vector3 wayTarget_;
 };
 
 // Plays `levels` on the running game of `run`, printing one line per level to
