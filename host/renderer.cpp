@@ -738,7 +738,14 @@ bool Renderer::Impl::Visible(const Drawable& d, const FrameView& v) const {
     float reach = v.camera.layerCullDistances[static_cast<size_t>(layer)];
     // Scenery the following camera swings through (a tree by the kerb) would fill
     // the screen and hide the bus: it is not drawn while the camera is inside it.
-    if (reach > 0 && rel.Magnitude() < radius + 1) return false;
+    // Inside its box, not its bounding sphere: a block's wide, flat pavement must
+    // not vanish as the camera passes beside it.
+    if (reach > 0 && rel.Magnitude() < radius + 1) {
+        const Vector3 local = d.rotation.Inverse() * (rel * -1.0f);
+        if (std::fabs(local.x) < d.size.x / 2 + 1 && std::fabs(local.y) < d.size.y / 2 + 1 &&
+            std::fabs(local.z) < d.size.z / 2 + 1)
+            return false;
+    }
     if (reach <= 0) reach = v.camera.farClipPlane;
     if (rel.Magnitude() - radius > reach) return false;
     if (depth < -radius) return false;

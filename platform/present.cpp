@@ -211,6 +211,7 @@ public:
             f.rect = rect;
             if (GameObject* t = m->target.get()) {
                 f.center = t->transform().position();
+                f.targetYaw = t->transform().eulerAngles().y;
                 f.yaw = m->heading();
             }
         }

@@ -137,6 +137,7 @@ struct MinimapFrame {
     bool shown = false;
     Rect rect;
     Vector3 center;   // the followed object
+    float targetYaw = 0;  // its heading, degrees
     float yaw = 0;    // the heading the map is turned to, degrees (0: north up)
     float range = 120;  // metres from the centre to the rect's edge
     Color routeColor;   // of the way in FrameView::mapRoute

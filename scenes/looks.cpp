@@ -165,13 +165,13 @@ void DressFuelStation(GameObject* station) {
 // the bus and the turn markings on the road, a shaft with its head turned aside.
 void DressGuide(RouteGuide* guide, Color color) {
     guide->color = color;
-    if (GameObject* a = guide->arrow.get()) Look(a, Shape::Arrow, {2.4f, 0.45f, 3.4f}, {}, color);
+    if (GameObject* a = guide->arrow.get()) Look(a, Shape::Arrow, {3.4f, 0.4f, 4.6f}, {}, color);
     for (auto& m : guide->turnArrows) {
         GameObject* mark = m.get();
         if (!mark) continue;
-        Look(mark, Shape::Plane, {1.0f, 0, 6}, {0, 0.05f, -3}, color, true);
+        Look(mark, Shape::Plane, {1.8f, 0, 9}, {0, 0.05f, -4.5f}, color, true);
         if (mark->transform().childCount() > 0)
-            Look(mark->transform().GetChild(0)->gameObject(), Shape::Arrow, {2.6f, 0.02f, 3.2f}, {0, 0.05f, 1.1f}, color,
+            Look(mark->transform().GetChild(0)->gameObject(), Shape::Arrow, {4.4f, 0.02f, 5}, {0, 0.05f, 1.6f}, color,
                  true);
     }
 }

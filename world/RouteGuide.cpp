@@ -133,12 +133,12 @@ void RouteGuide::LateUpdate() {
         Transform& t = a->transform();
         const float want = Yaw(pointing_);
         // The arrow swings to a new direction quickly but not in one frame.
-        const float now = t.eulerAngles().y;
+        const float now = yaw_;
         const float k = 1 - std::exp(-10 * Time::DeltaTime());
-        const float yaw = placed_ ? now + DeltaDegrees(now, want) * k : want;
+        yaw_ = placed_ ? now + DeltaDegrees(now, want) * k : want;
         placed_ = true;
         t.SetPositionAndRotation(Flat(bt.position()) + fwd * arrowAhead + Vector3{0, arrowHeight, 0},
-                                 Quaternion::Euler(0, yaw, 0));
+                                 Quaternion::Euler(-arrowTilt, yaw_, 0));
     }
     if (Text* text = distanceText.get()) {
         const int metres = static_cast<int>(std::lround(metresLeft_ / 10)) * 10;

@@ -22,10 +22,11 @@ public:
     std::vector<engine::Ref<engine::GameObject>> turnArrows;  // markings laid before the turns, in order
     engine::Ref<engine::Text> distanceText;   // "350 m"
 
-    // Where the arrow floats: this far ahead of the bus's centre, this high.
-    float arrowAhead = 12, arrowHeight = 4.6f;
+    // Where the arrow floats: this far ahead of the bus's centre, this high, its
+    // nose raised this many degrees so that its face turns to the camera behind.
+    float arrowAhead = 12, arrowHeight = 5, arrowTilt = 35;
     // The arrow points at the way this far on from the bus (or at the stop, if nearer).
-    float lookAhead = 24;
+    float lookAhead = 32;
     // A bus this far outside the street's kerbs, or going against the way this long,
     // has left it.
     float leaveMargin = 4, wrongWaySeconds = 1.5f;
@@ -51,7 +52,8 @@ private:
     float metresLeft_ = 0, wrongWay_ = 0;
     int reroutes_ = -1;  // the first way is no re-route
     int shownMetres_ = -1;
-    bool placed_ = false;  // the arrow has been put ahead of the bus since it was shown
+    bool placed_ = false;
+    float yaw_ = 0;  // the arrow's heading as shown  // the arrow has been put ahead of the bus since it was shown
     size_t laid_ = 0;        // markings in use
     std::vector<size_t> markingAt_;  // the way's point each marking belongs to
 };
