@@ -37,6 +37,9 @@ struct AutopilotLevel {
     int secondsLeft = 0;  // on the clock at the finish
     int coins = 0;        // the balance once the level is over
     int attempts = 0;     // 1 unless the level had to be played again
+    // Counted for the rookie: the level's time on the clock at its start, new
+    // contacts of the bus with scenery and with traffic cars, times it reversed.
+    int levelSeconds = 0, buildingContacts = 0, trafficContacts = 0, reversals = 0;
 };
 
 struct AutopilotSummary {
@@ -89,10 +92,15 @@ private:
     engine::Vector3 wayTarget_;
 };
 
+// Who drives between the stops: the autopilot's own driver, who knows the way, or
+// the rookie (app/rookie.h), who goes by what the screen shows.
+enum class AutopilotDriving { Regular, Rookie };
+
 // Plays `levels` on the running game of `run`, printing one line per level to
 // `out`. Nothing when every level was completed and every check held, else
 // what went wrong (as a scenario failure reads).
-ScenarioResult Autoplay(ScenarioRun& run, LevelRange levels, AutopilotSummary& summary, std::ostream& out);
+ScenarioResult Autoplay(ScenarioRun& run, LevelRange levels, AutopilotSummary& summary, std::ostream& out,
+                        AutopilotDriving driving = AutopilotDriving::Regular);
 void PrintSummary(const AutopilotSummary& summary, std::ostream& out);
 
 // Peak resident memory of this process in KiB (0 where unknown): since the last
@@ -104,6 +112,6 @@ void ResetPeakMemory();
 // `busgame --autoplay` does; the exit status of the run (0 when every level was
 // completed), with the figures in `summary`.
 int RunCampaign(ScenarioGame game, LevelRange levels, AutopilotSummary& summary, std::ostream& out,
-                std::ostream& err);
+                std::ostream& err, AutopilotDriving driving = AutopilotDriving::Regular);
 
 }  // namespace app

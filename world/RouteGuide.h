@@ -25,8 +25,10 @@ public:
     // Where the arrow floats: this far ahead of the bus's centre, this high, its
     // nose raised this many degrees so that its face turns to the camera behind.
     float arrowAhead = 12, arrowHeight = 5, arrowTilt = 35;
-    // The arrow points at the way this far on from the bus (or at the stop, if nearer).
-    float lookAhead = 32;
+    // The arrow points at the way this far on from the bus (or at the stop, if
+    // nearer): about a bus's turning radius, so that it swings into a turn just
+    // where a bus should start to turn, not sooner.
+    float lookAhead = 16;
     // A bus this far outside the street's kerbs, or going against the way this long,
     // has left it.
     float leaveMargin = 4, wrongWaySeconds = 1.5f;
