@@ -113,6 +113,7 @@ inline constexpr IntKey BusToPlayInGame{"BusToPlayInGame", 0, "The bus driven in
 
 inline constexpr IntKey SteeringModeToPlay{"SteeringModeToPlay", 0, "1 = steering wheel, 0 = arrow buttons."};
 inline constexpr IntKey DriveModeToPlay{"DriveModeToPlay", 0, "Drive side: 0 = left, 1 = right."};
+inline constexpr IntKey MinimapNorthUp{"MinimapNorthUp", 0, "1 = the minimap keeps north up, 0 = it turns with the bus."};
 inline constexpr FloatKey Volume{"volume", 0.0f, "Master volume, 0 to 1; 1 after the main menu's first start."};
 inline constexpr IntKey Started{"start", 0, "1 once the main menu has applied its first-start defaults."};
 inline constexpr IntKey Music{"Music", 0, "The main menu's sound switch, 1 on and 0 off; nothing reads it."};

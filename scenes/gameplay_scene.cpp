@@ -328,7 +328,8 @@ void BuildGameplayScene(const Content& c) {
     GameObject* mapRoot = ui.Ui("MiniMap", hud);
     gm->completeMiniMap = mapRoot;
     GameObject* mapView = ui.Ui("View", mapRoot);
-    mapView->AddComponent<MinimapView>();
+    // North up if the player chose so in the settings; else it turns with the bus.
+    mapView->AddComponent<MinimapView>()->northUp = SavedProgress::MinimapNorthUp.Get() == 1;
     gm->miniMap = mapView;
     // The metres left to the next stop, along the way the guidance shows.
     Text* distance = ui.Label("Distance", mapRoot);

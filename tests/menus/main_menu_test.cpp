@@ -7,6 +7,7 @@
 #include "menus/sceneSwitchManager.h"
 #include "platform/android_intent.h"
 #include "platform/audio.h"
+#include "platform/minimap.h"
 #include "platform/device.h"
 #include "platform/orbit_camera.h"
 #include "platform/ui_anim.h"
@@ -254,4 +255,31 @@ TEST_F(MenuTest, EveryOpeningPutsTheOrbitingCameraBackAtItsStart) {
     EXPECT_FLOAT_EQ(cam->pitch, pitch);
     EXPECT_FLOAT_EQ(cam->distance, 6);
     EXPECT_NEAR(cam->yaw, yaw, 1.0f) << "back at the start, turning slowly from there";
+}
+
+// The settings offer a minimap that keeps north up; the choice is stored at once,
+// and the next level's minimap keeps it, as a player's damaged store never breaks it.
+TEST_F(MenuTest, TheMinimapChoiceIsStoredAndTheLevelKeepsIt) {
+    FirstRunDone();
+    LoadMenu();
+    Press(M + "SettingsButton");
+    h.Frame();
+    EXPECT_TRUE(Shown(M + "SettingsPanel/MinimapNorthUpButton"));
+    EXPECT_FALSE(Shown(M + "SettingsPanel/MinimapTurnsButton"));
+    Press(M + "SettingsPanel/MinimapNorthUpButton");
+    EXPECT_EQ(PlayerPrefs::GetInt("MinimapNorthUp"), 1);
+    EXPECT_TRUE(Shown(M + "SettingsPanel/MinimapTurnsButton"));
+    EXPECT_FALSE(Shown(M + "SettingsPanel/MinimapNorthUpButton"));
+
+    engine::SceneManager::LoadScene(scenes::kGameplayScene);
+    h.Frames(2);
+    auto* map = Get<MinimapView>("HUD/MiniMap/View");
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->northUp);
+    EXPECT_EQ(map->heading(), 0.0f);
+
+    PlayerPrefs::SetInt("MinimapNorthUp", 7);  // not a choice the settings make
+    engine::SceneManager::LoadScene(scenes::kGameplayScene);
+    h.Frames(2);
+    EXPECT_FALSE(Get<MinimapView>("HUD/MiniMap/View")->northUp);
 }
