@@ -346,6 +346,35 @@ void MakeFigure(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
     AddBox(v, idx, {-0.18f, 0.45f, -0.24f}, {0.18f, 0.5f, 0.24f}, hair);
 }
 
+// An arrow one unit long and wide pointing along +z, one unit thick, centred: a
+// shaft half as wide as the head, the head the front 45 % of its length.
+void MakeArrow(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
+    // The outline seen from above, counter-clockwise from the shaft's back right.
+    const float outline[7][2] = {{0.22f, -0.5f}, {0.22f, 0.05f}, {0.5f, 0.05f}, {0, 0.5f},
+                                 {-0.5f, 0.05f}, {-0.22f, 0.05f}, {-0.22f, -0.5f}};
+    const std::array<float, 4> top{1, 1, 1, 0}, side{0.8f, 0.8f, 0.8f, 0};
+    for (float y : {0.5f, -0.5f}) {
+        const Vector3 n{0, y > 0 ? 1.f : -1.f, 0};
+        const auto base = static_cast<uint16_t>(v.size());
+        for (const auto& p : outline) v.push_back({{p[0], y, p[1]}, {n.x, n.y, n.z}, {top[0], top[1], top[2], top[3]}});
+        // The head and the shaft as two fans; wound to face out on each side.
+        const uint16_t tris[][3] = {{2, 3, 4}, {0, 1, 5}, {0, 5, 6}};
+        for (const auto& t : tris) {
+            if (y > 0) {
+                for (int k = 2; k >= 0; --k) idx.push_back(static_cast<uint16_t>(base + t[k]));
+            } else {
+                for (int k = 0; k < 3; ++k) idx.push_back(static_cast<uint16_t>(base + t[k]));
+            }
+        }
+    }
+    for (int i = 0; i < 7; ++i) {
+        const auto& a = outline[i];
+        const auto& b = outline[(i + 1) % 7];
+        const Vector3 n = Vector3{b[1] - a[1], 0, -(b[0] - a[0])}.Normalized();  // outwards
+        AddQuad(v, idx, {a[0], -0.5f, a[1]}, {a[0], 0.5f, a[1]}, {b[0], 0.5f, b[1]}, {b[0], -0.5f, b[1]}, n, side);
+    }
+}
+
 struct Mat4 {
     std::array<float, 16> m{};  // column-major
     static Mat4 Mul(const Mat4& a, const Mat4& b) {
@@ -398,8 +427,8 @@ struct Renderer::Impl {
     Font font;
     Painter painter{font};
     GLuint world = 0, sky = 0, puffs = 0, ui = 0, stretch = 0;
-    std::array<Mesh, 4> meshes;  // by Shape
-    std::array<std::vector<Instance>, 4> batches;
+    std::array<Mesh, 5> meshes;  // by Shape
+    std::array<std::vector<Instance>, 5> batches;
     GLuint quadVbo = 0, uiVao = 0, uiInst = 0, puffVao = 0, puffInst = 0, skyVao = 0, atlas = 0;
     size_t uiCapacity = 0, puffCapacity = 0;
     uint64_t atlasVersion = 0;
@@ -619,6 +648,10 @@ bool Renderer::Init(std::string& error) {
     idx.clear();
     MakeFigure(v, idx);
     I.MakeMesh(Shape::Figure, v, idx);
+    v.clear();
+    idx.clear();
+    MakeArrow(v, idx);
+    I.MakeMesh(Shape::Arrow, v, idx);
 
     // The unit quad the UI and the puffs are drawn from.
     const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
@@ -720,7 +753,14 @@ bool Renderer::Impl::Visible(const Drawable& d, const FrameView& v) const {
     float reach = v.camera.layerCullDistances[static_cast<size_t>(layer)];
     // Scenery the following camera swings through (a tree by the kerb) would fill
     // the screen and hide the bus: it is not drawn while the camera is inside it.
-    if (reach > 0 && rel.Magnitude() < radius + 1) return false;
+    // Inside its box, not its bounding sphere: a block's wide, flat pavement must
+    // not vanish as the camera passes beside it.
+    if (reach > 0 && rel.Magnitude() < radius + 1) {
+        const Vector3 local = d.rotation.Inverse() * (rel * -1.0f);
+        if (std::fabs(local.x) < d.size.x / 2 + 1 && std::fabs(local.y) < d.size.y / 2 + 1 &&
+            std::fabs(local.z) < d.size.z / 2 + 1)
+            return false;
+    }
     if (reach <= 0) reach = v.camera.farClipPlane;
     if (rel.Magnitude() - radius > reach) return false;
     if (depth < -radius) return false;
@@ -882,7 +922,7 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
 
     int calls = 0;
     // Near, solid things first so the depth test spares the pixels behind them.
-    for (Shape s : {Shape::Box, Shape::Figure, Shape::Cylinder, Shape::Plane}) {
+    for (Shape s : {Shape::Box, Shape::Figure, Shape::Cylinder, Shape::Arrow, Shape::Plane}) {
         auto& batch = batches[static_cast<size_t>(s)];
         if (batch.empty()) continue;
         Mesh& m = meshes[static_cast<size_t>(s)];

@@ -28,6 +28,7 @@
 #include "scenes/reward_buttons.h"
 #include "scenes/scenes.h"
 #include "scenes/world_build.h"
+#include "world/RouteGuide.h"
 
 namespace scenes {
 
@@ -62,6 +63,22 @@ GameObject* Stop(const std::string& name, GameObject* parent, const Pose& p, con
     g->SetTag(tag);
     g->AddComponent<MinimapMarker>()->icon = name;
     Volume(g, {10, 4, 10});
+    return g;
+}
+
+// One leg of a level's route guidance, shown while the bus is on its way to `stop`.
+constexpr int kTurnMarkings = 6;
+GameObject* Leg(const std::string& name, GameObject* route, GameObject* stop) {
+    GameObject* g = Obj(name, route, false);
+    auto* guide = g->AddComponent<RouteGuide>();
+    guide->target = stop;
+    g->AddComponent<MinimapRoute>();
+    guide->arrow = Obj("Arrow", g);
+    for (int k = 0; k < kTurnMarkings; ++k) {
+        GameObject* mark = Obj("Turn" + std::to_string(k + 1), g, false);
+        Obj("Head", mark);
+        guide->turnArrows.push_back(mark);
+    }
     return g;
 }
 
@@ -113,9 +130,9 @@ void BuildLevels(const Content& c, GameManager* gm, GameObject* root) {
         gm->ObjectsOnSecondTriger.push_back(At("DropoffCrowd", level, crowd, false));
 
         GameObject* route = Obj("Route", level, false);
-        Obj("ToPickup", route, false);
-        Obj("ToDropoff", route, false);
-        Obj("ToFinish", route, false);
+        Leg("ToPickup", route, gm->firstTriggerCube.back().get());
+        Leg("ToDropoff", route, gm->secondTriggerCube.back().get());
+        Leg("ToFinish", route, gm->thirdTriggerCube.back().get());
         gm->arrowPrintsOnEachLevel.push_back(route);
 
         gm->levelNumberString.push_back(d.caption);
@@ -211,6 +228,16 @@ void BuildCity(const Content& c) {
         GameObject* s = At("Station" + std::to_string(i + 1), stations, c.fuelStations[i]);
         s->SetTag("Fuelpump");
         Volume(s, {10, 4, 14});
+        // Its posts, pump and canopy are solid; the bus drives in between.
+        GameObject* frame = Obj("Frame", s);
+        auto solid = [frame](Vector3 size, Vector3 center) {
+            auto* box = frame->AddComponent<BoxCollider>();
+            box->size = size;
+            box->center = center;
+        };
+        for (int k = 0; k < 4; ++k) solid({0.35f, 5, 0.35f}, {k % 2 ? 6.6f : -6.6f, 2.5f, k / 2 ? 6.5f : -6.5f});
+        solid({0.7f, 1.8f, 1.1f}, {6.1f, 0.9f, 0});
+        solid({13.6f, 0.5f, 14}, {0, 5.2f, 0});
     }
     // Traffic goes round the blocks; each car carries a zone the bus reacts to.
     GameObject* traffic = Obj("Traffic");
@@ -307,8 +334,15 @@ void BuildGameplayScene(const Content& c) {
     GameObject* mapRoot = ui.Ui("MiniMap", hud);
     gm->completeMiniMap = mapRoot;
     GameObject* mapView = ui.Ui("View", mapRoot);
-    mapView->AddComponent<MinimapView>();
+    // North up if the player chose so in the settings; else it turns with the bus.
+    mapView->AddComponent<MinimapView>()->northUp = SavedProgress::MinimapNorthUp.Get() == 1;
     gm->miniMap = mapView;
+    // The metres left to the next stop, along the way the guidance shows.
+    Text* distance = ui.Label("Distance", mapRoot);
+    for (auto& route : gm->arrowPrintsOnEachLevel)
+        for (int leg = 0; leg < route->transform().childCount(); ++leg)
+            if (auto* guide = route->transform().GetChild(leg)->gameObject()->GetComponent<RouteGuide>())
+                guide->distanceText = distance;
 
     // The clock and its gauge.
     GameObject* timerObj = ui.Ui("Timer", hud);

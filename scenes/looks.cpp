@@ -7,12 +7,16 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/GameManager.h"
+#include "platform/minimap.h"
+#include "platform/physics.h"
 #include "platform/present.h"
 #include "platform/render.h"
+#include "platform/streets.h"
 #include "platform/traffic.h"
 #include "platform/vehicle.h"
 #include "scenes/build.h"
 #include "scenes/content.h"
+#include "world/RouteGuide.h"
 #include "world/SceneryLayers.h"
 
 namespace scenes {
@@ -64,6 +68,18 @@ GameObject* Part(const std::string& name, GameObject* parent, Vector3 at, Shape 
     Look(g, shape, size, {}, color, unlit);
     return g;
 }
+
+// A solid box in the object's frame: scenery the bus and the traffic cannot pass.
+BoxCollider* Solid(GameObject* g, Vector3 size, Vector3 center) {
+    auto* box = g->AddComponent<BoxCollider>();
+    box->size = size;
+    box->center = center;
+    return box;
+}
+
+// The kerb stands this high to the physics, higher than it looks: a bus meets it
+// as a wall and never climbs onto the pavement, where it could be shut in.
+constexpr float kKerbWall = 1.2f;
 
 Color Shade(Color c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a}; }
 
@@ -131,17 +147,34 @@ void DressStop(GameObject* stop, Color color) {
     sign->transform().SetLocalRotation(Quaternion::Euler(45, 0, 45));
 }
 
+// A station over the street: its posts stand by the kerbs and its pump beside
+// one of them, clear of the traffic's lanes (see the solid frame in the builder).
 void DressFuelStation(GameObject* station) {
     GameObject* look = Obj("Look", station);
     Look(look, Shape::Plane, {10, 0, 14}, {0, 0.04f, 0}, {0.55f, 0.5f, 0.45f, 1});
-    Part("Canopy", look, {0, 5.2f, 0}, Shape::Box, {10, 0.5f, 14}, {0.9f, 0.9f, 0.92f, 1});
-    Part("CanopyBand", look, {0, 4.85f, 0}, Shape::Box, {10.05f, 0.25f, 14.05f}, {0.85f, 0.12f, 0.1f, 1}, true);
+    Part("Canopy", look, {0, 5.2f, 0}, Shape::Box, {13.6f, 0.5f, 14}, {0.9f, 0.9f, 0.92f, 1});
+    Part("CanopyBand", look, {0, 4.85f, 0}, Shape::Box, {13.65f, 0.25f, 14.05f}, {0.85f, 0.12f, 0.1f, 1}, true);
     for (int i = 0; i < 4; ++i) {
-        const float x = i % 2 ? 4.5f : -4.5f, z = i / 2 ? 6.5f : -6.5f;
+        const float x = i % 2 ? 6.6f : -6.6f, z = i / 2 ? 6.5f : -6.5f;
         Part("Post" + std::to_string(i + 1), look, {x, 2.5f, z}, Shape::Cylinder, {0.35f, 5, 0.35f},
              {0.8f, 0.8f, 0.82f, 1});
     }
-    Part("Pump", look, {4.2f, 0.9f, 0}, Shape::Box, {0.7f, 1.8f, 1.1f}, {0.85f, 0.15f, 0.12f, 1});
+    Part("Pump", look, {6.1f, 0.9f, 0}, Shape::Box, {0.7f, 1.8f, 1.1f}, {0.85f, 0.15f, 0.12f, 1});
+}
+
+// The guidance of each leg in its stop's colour: the arrow that floats ahead of
+// the bus and the turn markings on the road, a shaft with its head turned aside.
+void DressGuide(RouteGuide* guide, Color color) {
+    guide->color = color;
+    if (GameObject* a = guide->arrow.get()) Look(a, Shape::Arrow, {3.4f, 0.4f, 4.6f}, {}, color);
+    for (auto& m : guide->turnArrows) {
+        GameObject* mark = m.get();
+        if (!mark) continue;
+        Look(mark, Shape::Plane, {1.8f, 0, 9}, {0, 0.05f, -4.5f}, color, true);
+        if (mark->transform().childCount() > 0)
+            Look(mark->transform().GetChild(0)->gameObject(), Shape::Arrow, {4.4f, 0.02f, 5}, {0, 0.05f, 1.6f}, color,
+                 true);
+    }
 }
 
 // The world's rows of trees (a trunk, and a crown made of the leaves the wind
@@ -179,6 +212,9 @@ void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRende
 
     GameObject* streets = Obj("Streets", world);
     const float spacing = std::max(l.roadSpacing, l.roadWidth + 10);
+    // The grid the guidance and the drivers find their way on.
+    auto* map = streets->AddComponent<StreetMap>();
+    map->grid = StreetGrid::Regular(l.roadMin, l.roadMax, spacing, l.roadWidth);
     const float lenX = l.roadMax.x - l.roadMin.x + l.roadWidth, lenZ = l.roadMax.y - l.roadMin.y + l.roadWidth;
     int n = 0;
     for (float x = l.roadMin.x; x <= l.roadMax.x + 0.01f; x += spacing) {
@@ -207,6 +243,7 @@ void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRende
             block->SetLayer(SceneryLayer::Trees);
             block->transform().SetLocalPosition({x + spacing / 2, 0, z + spacing / 2});
             Look(block, Shape::Box, {inner, 0.15f, inner}, {0, 0.075f, 0}, kPavement);
+            Solid(block, {inner, kKerbWall, inner}, {0, kKerbWall / 2, 0});
             Lcg rng{static_cast<uint32_t>(b * 7919 + 17)};
             for (int side = 0; side < 4; ++side) {
                 const Quaternion turn = Quaternion::Euler(0, 90.0f * static_cast<float>(side), 0);
@@ -224,6 +261,7 @@ void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRende
                     house->transform().SetLocalPosition(at);
                     house->transform().SetLocalRotation(turn);
                     Look(house, Shape::Box, {w, h, d}, {0, h / 2 + 0.15f, 0}, c);
+                    Solid(house, {w, h, d}, {0, h / 2 + 0.15f, 0});
                     // A band of windows on the street side.
                     Look(house, Shape::Box, {w * 0.9f, std::max(1.0f, h - 4), 0.1f}, {0, h / 2 + 1.2f, d / 2 + 0.03f},
                          Shade(c, 0.55f));
@@ -236,9 +274,33 @@ void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRende
                 tree->SetLayer(SceneryLayer::Trees);
                 tree->transform().SetLocalPosition({tx, 0.15f, tz});
                 Look(tree, Shape::Cylinder, {0.4f, 2.4f, 0.4f}, {0, 1.2f, 0}, kTrunk);
+                Solid(tree, {0.4f, 2.4f, 0.4f}, {0, 1.2f, 0});
                 trees.push_back(Look(tree, Shape::Box, {2.6f, 3.2f, 2.6f}, {0, 3.6f, 0}, {0.2f, 0.48f, 0.22f, 1}));
             }
         }
+
+    // A low wall along the city's edge, beyond its outer streets: the grass outside
+    // leads nowhere.
+    const StreetGrid& grid = map->grid;
+    if (!grid.empty()) {
+        GameObject* edges = Obj("Edges", world);
+        const float x0 = grid.xs.front() - l.roadWidth / 2 - 0.6f, x1 = grid.xs.back() + l.roadWidth / 2 + 0.6f;
+        const float z0 = grid.zs.front() - l.roadWidth / 2 - 0.6f, z1 = grid.zs.back() + l.roadWidth / 2 + 0.6f;
+        struct Side {
+            const char* name;
+            Vector3 at, size;
+        };
+        const Side sides[] = {{"West", {x0, 0, (z0 + z1) / 2}, {1.2f, 0, z1 - z0 + 1.2f}},
+                              {"East", {x1, 0, (z0 + z1) / 2}, {1.2f, 0, z1 - z0 + 1.2f}},
+                              {"South", {(x0 + x1) / 2, 0, z0}, {x1 - x0 + 1.2f, 0, 1.2f}},
+                              {"North", {(x0 + x1) / 2, 0, z1}, {x1 - x0 + 1.2f, 0, 1.2f}}};
+        for (const Side& side : sides) {
+            GameObject* wall = Obj(side.name, edges);
+            wall->transform().SetLocalPosition(side.at);
+            Look(wall, Shape::Box, {side.size.x, 0.8f, side.size.z}, {0, 0.4f, 0}, Shade(kPavement, 0.8f));
+            Solid(wall, {side.size.x, kKerbWall, side.size.z}, {0, kKerbWall / 2, 0});
+        }
+    }
 }
 
 // What changes when the scene's ambient is dark (a night level): the street
@@ -445,6 +507,11 @@ void DressGameplayScene(const Content& c) {
 
     const Color stopColors[] = {{0.2f, 0.9f, 0.3f, 1}, {0.2f, 0.6f, 1, 1}, {1, 0.78f, 0.1f, 1}};
     for (size_t i = 0; i < gm->levels.size(); ++i) {
+        if (i < gm->arrowPrintsOnEachLevel.size())
+            if (GameObject* route = gm->arrowPrintsOnEachLevel[i].get())
+                for (int leg = 0; leg < route->transform().childCount() && leg < 3; ++leg)
+                    if (auto* guide = route->transform().GetChild(leg)->gameObject()->GetComponent<RouteGuide>())
+                        DressGuide(guide, stopColors[leg]);
         if (i < gm->firstTriggerCube.size()) DressStop(gm->firstTriggerCube[i].get(), stopColors[0]);
         if (i < gm->secondTriggerCube.size()) DressStop(gm->secondTriggerCube[i].get(), stopColors[1]);
         if (i < gm->thirdTriggerCube.size()) DressStop(gm->thirdTriggerCube[i].get(), stopColors[2]);
