@@ -63,12 +63,12 @@ void RookieDriver::Decide(const RookieSight& s) {
 
     // Easy along a straight street, slow round a turn and into the stop.
     const float a = std::fabs(turn);
-    float want = s.turnAhead < 0 && a < 6 ? 48 : 40;
+    float want = s.turnAhead < 0 && a < 6 ? 56 : 42;
     if (a > 15) want = 22;
     if (a > 35) want = 14;
     if (a > 70) want = 9;
     // A turn marked on the road ahead: off the gas in good time.
-    if (s.turnAhead >= 0 && s.turnAhead < 45) want = std::fmin(want, 16);
+    if (s.turnAhead >= 0 && s.turnAhead < 55) want = std::fmin(want, 20);
     if (s.metresLeft >= 0) {
         if (s.metresLeft < 90) want = std::fmin(want, 26);
         if (s.metresLeft < 45) want = std::fmin(want, 16);
