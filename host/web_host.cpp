@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "host/opener.h"
+#include "platform/device.h"
 #include "platform/log.h"
 
 namespace host {
@@ -37,6 +38,14 @@ const char* BindingOf(const char* key) {
 EM_JS(void, JsOpenTab, (const char* url), {
     // noopener: the new page gets no handle back to the game's.
     window.open(UTF8ToString(url), "_blank", "noopener");
+});
+
+EM_JS(void, JsShare, (const char* text), {
+    if (Module.busgameShare) Module.busgameShare(UTF8ToString(text));
+});
+
+EM_JS(void, JsKeepAwake, (int on), {
+    if (Module.busgameKeepAwake) Module.busgameKeepAwake(!!on);
 });
 
 EM_JS(void, JsEditText, (int on), {
@@ -244,18 +253,41 @@ void WebHost::CarryOutRequests() {
         else
             engine::Debug::LogWarning("Not opening the address: only http, https and mailto addresses are opened");
     }
-    r.intents.Drain(intents_);  // a browser has no share sheet
+    r.intents.Drain(intents_);
+    for (const engine::AndroidStartedActivity& a : intents_) {
+        if (const auto text = SharedText(a))
+            JsShare(text->c_str());
+        else
+            engine::Debug::LogWarning("The page cannot start " + (a.chosenAction.empty() ? a.action : a.chosenAction));
+    }
 }
 
 void WebHost::Frame(engine::Engine& eng, double dt) {
     FitCanvas();
+    const double t0 = emscripten_get_now();
     eng.Tick(dt);
     seconds_ += dt;
+    const double t1 = emscripten_get_now();
     const engine::FrameView& v = presenter_.Build(screen(), static_cast<float>(ratio_));
+    const double t2 = emscripten_get_now();
     renderer_.Draw(v, width_, height_, seconds_, dt);
+    const double t3 = emscripten_get_now();
+    cost_.game += t1 - t0;
+    cost_.view += t2 - t1;
+    cost_.draw += t3 - t2;
+    ++cost_.frames;
     AfterInput();
     engine::HostRequests::Get().oneShots.Drain(shots_);
     sound_.Update(v, shots_);
+    const bool awake = engine::Screen::sleepTimeout() == engine::SleepTimeout::NeverSleep;
+    if (awake != keptAwake_) JsKeepAwake(awake ? 1 : 0);
+    keptAwake_ = awake;
+}
+
+WebHost::FrameCost WebHost::TakeFrameCost() {
+    const FrameCost c = cost_;
+    cost_ = {};
+    return c;
 }
 
 }  // namespace host
