@@ -10,9 +10,11 @@
 const BUILD = '@BUILD@';
 // Each file's name and the first 16 hex digits of its SHA-256.
 const FILES = @FILES@;
-const PREFIX = 'busgame-';
-const CACHE = PREFIX + BUILD;
 const scope = new URL(self.registration.scope);
+// Caches belong to the whole site: the page's own path keeps another copy of the
+// game elsewhere on the site (a test build, an older release) out of its clean-up.
+const PREFIX = `busgame ${scope.pathname} `;
+const CACHE = PREFIX + BUILD;
 
 async function digest(buffer) {
   const bytes = new Uint8Array(await crypto.subtle.digest('SHA-256', buffer));

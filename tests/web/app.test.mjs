@@ -128,19 +128,20 @@ test('a new build served under the old one takes over at the next start and not 
     await P.loaded(page, server.url);
     await controlled(page);
     const [first] = await cacheNames(page);
-    assert.match(first, /^busgame-[0-9a-f]{16}$/);
+    assert.match(first, /^busgame \/ [0-9a-f]{16}$/);
 
     const html = path.join(dir, 'index.html');
     fs.writeFileSync(html, fs.readFileSync(html, 'utf8').replace('<head>', '<head>\n<meta name="busgame-build" content="two">'));
     for (const f of fs.readdirSync(dir)) if (/\.(gz|br)$/.test(f)) fs.rmSync(path.join(dir, f));
-    const second = 'busgame-' + writeWorker(dir);
+    const second = 'busgame / ' + writeWorker(dir);
     assert.notEqual(second, first);
 
-    // The browser looks for a new build (as it does by itself from time to time);
-    // it downloads beside the running game, which goes on as it was.
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    // The browser looks for a new build (as it does by itself from time to time;
+    // Chromium answers this call a minute late); it downloads beside the running
+    // game, which goes on as it was.
+    await page.evaluate(() => { navigator.serviceWorker.getRegistration().then((r) => r.update()).catch(() => {}); });
     await P.until(page, () => page.evaluate(async () => !!(await navigator.serviceWorker.getRegistration()).waiting),
-                  'the new build downloaded', 30000);
+                  'the new build downloaded', 180000);
     const mark = () => page.evaluate(() => document.querySelector('meta[name=busgame-build]')?.content || 'one');
     await page.waitForTimeout(1000);
     assert.equal(await mark(), 'one', 'the running game is not replaced');
