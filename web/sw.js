@@ -1,8 +1,9 @@
 // The page's service worker: every file of one build kept in a cache named by the
 // build's content hash, so after a first visit the game starts and plays with no
 // network. A new build installs beside the running one and waits; it takes over at
-// the next start (index.html asks it to before the game loads), never under a
-// running game, and its activation removes every other build's cache. Only the
+// the next start, once no page of the old build is open (the browser's own rule,
+// so never under a running game), and its activation removes every other build's
+// cache. Only the
 // build's own files are answered from the cache: anything else (the remote
 // switches, another page of the site) goes to the network untouched.
 // web/offline.mjs fills in BUILD and FILES for the folder it is written into.
@@ -53,11 +54,6 @@ self.addEventListener('activate', (event) => {
       if (key.startsWith(PREFIX) && key !== CACHE) await caches.delete(key);
     await self.clients.claim();
   })());
-});
-
-// From index.html at a start, before the game loads.
-self.addEventListener('message', (event) => {
-  if (event.data === 'take-over') self.skipWaiting();
 });
 
 // The build's file a request names, or null: the page itself (with any query) for

@@ -148,17 +148,13 @@ test('a new build served under the old one takes over at the next start and not 
     assert.deepEqual((await cacheNames(page)).sort(), [first, second].sort(), 'both builds kept while the old one runs');
     await P.find(page, 'Menu/AvatarScreen/Avatar3', 20000);
 
-    // The next start.
-    await page.reload();
-    await P.until(page, async () => {
-      try {
-        return (await mark()) === 'two' && (await page.evaluate(() => window.busgameFirstFrameMs !== undefined));
-      } catch (e) {
-        return false;  // between the page's loads
-      }
-    }, 'the new build started', 30000);
-    await P.until(page, async () => (await cacheNames(page)).length === 1, 'the old cache removed', 10000);
-    assert.deepEqual(await cacheNames(page), [second]);
+    // The next start: the game closed, then opened again.
+    await page.close();
+    const again = await context.newPage();
+    await P.loaded(again, server.url);
+    assert.equal(await again.evaluate(() => document.querySelector('meta[name=busgame-build]')?.content), 'two');
+    await P.until(again, async () => (await cacheNames(again)).length === 1, 'the old cache removed', 10000);
+    assert.deepEqual(await cacheNames(again), [second]);
   } finally {
     await browser.close();
     server.stop();
