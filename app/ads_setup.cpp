@@ -28,8 +28,9 @@ std::filesystem::path ConsentFile(const std::filesystem::path& dataDir) { return
 
 }  // namespace
 
-bool ApplyAdOptions(const Options& opt, std::string_view section, std::ostream& err) {
-    sdk::AdNetworkConfig config;
+namespace {
+
+bool ReadAdOptions(const Options& opt, std::string_view section, std::ostream& err, sdk::AdNetworkConfig& config) {
     std::string text, error;
     const std::filesystem::path defaults = opt.contentDir / "ad_network.json";
     if (ReadText(defaults, text)) {
@@ -53,6 +54,19 @@ bool ApplyAdOptions(const Options& opt, std::string_view section, std::ostream& 
             return false;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+bool CheckAdOptions(const Options& opt, std::string_view section, std::ostream& err) {
+    sdk::AdNetworkConfig config;
+    return ReadAdOptions(opt, section, err, config);
+}
+
+bool ApplyAdOptions(const Options& opt, std::string_view section, std::ostream& err) {
+    sdk::AdNetworkConfig config;
+    if (!ReadAdOptions(opt, section, err, config)) return false;
     if (opt.simSeed) config.seed = static_cast<uint32_t>(*opt.simSeed);
     config.statusLog = opt.adsDebug;
     sdk::AdNetwork::Configure(config);

@@ -16,6 +16,9 @@ namespace app {
 
 // For the running engine; false with a message on `err` when a file is unreadable or wrong.
 bool ApplyAdOptions(const Options& opt, std::string_view section, std::ostream& err);
+// Reads the same files without configuring anything: false, with one line on
+// `err`, when one of them is bad.
+bool CheckAdOptions(const Options& opt, std::string_view section, std::ostream& err);
 
 // The consent answer of the run: kept across the engines of one run (a
 // scenario's restart) in `store`, and in the data folder between runs.

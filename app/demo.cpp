@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "menus/SavedProgress.h"
+#include "platform/stop_signal.h"
 
 namespace app {
 
@@ -91,6 +92,8 @@ print-prefs
 bool AwaitSavedProgress(engine::PrefsStore& store, std::chrono::milliseconds limit) {
     const auto giveUp = std::chrono::steady_clock::now() + limit;
     while (store.Unread() && !store.TakeOverLateLoad()) {
+        // The demo then stops at its first frame, writing nothing over the store.
+        if (engine::StopSignal::Requested()) return true;
         if (std::chrono::steady_clock::now() >= giveUp) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

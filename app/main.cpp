@@ -24,6 +24,7 @@
 #include "platform/prefs.h"
 #include "platform/present.h"
 #include "platform/random.h"
+#include "platform/stop_signal.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 
@@ -111,6 +112,8 @@ int RunTool(const app::Options& opt) {
         app::UseConsentStore(consent);
     };
 
+    // A bad knobs file is refused before anything runs, like bad content.
+    if (!app::CheckAdOptions(opt, "headless", std::cerr)) return 2;
     if (!opt.memoryStore && !MakeDataDir(opt.dataDir)) return 1;
     engine::EngineConfig config;
     config.prefs = OpenStore(opt);
@@ -136,6 +139,8 @@ int RunTool(const app::Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: every mode stops the same way on Ctrl+C.
+    engine::StopSignal::Install();
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Options opt = app::ParseOptions(args, &app::DefaultEnv);
     if (opt.help) {
@@ -182,7 +187,7 @@ int main(int argc, char** argv) {
     app::ApplyServiceOptions(opt, true);
     // A player's window keeps an advert up until it is closed; headless, adverts
     // close themselves so the demo runs on.
-    if (!app::ApplyAdOptions(opt, window ? "window" : "headless", std::cerr)) return 1;
+    if (!app::ApplyAdOptions(opt, window ? "window" : "headless", std::cerr)) return 2;
     auto consent = std::make_shared<std::string>();
     if (!opt.memoryStore) app::RestoreConsent(opt.dataDir, *consent);
     app::UseConsentStore(consent);

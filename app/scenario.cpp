@@ -16,6 +16,7 @@
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/stop_signal.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 
@@ -179,7 +180,9 @@ void ScenarioRun::StartIfNeeded() {
 }
 
 // A window ticks the engine and draws the frame; headless, the engine ticks alone.
+// A stop asked for by a signal ends the run here, between frames.
 void ScenarioRun::Step() {
+    if (StopSignal::Requested()) throw StoppedBySignal{};
     if (host_.frame)
         host_.frame(kScenarioStep);
     else
@@ -615,15 +618,16 @@ void AddCoreScenarioCommands(ScenarioCommands& t) {
 namespace {
 
 // One engine's view of the store kept for the whole run. Each engine counts
-// its frames from 1 again; they reach the store after the frames of the engines
-// before, so the store's committed frame only grows.
+// its frames from 1 again; they reach the store after every frame the engines
+// before handed over (durable or not yet), so frame numbers only grow.
 class ReopenedStore final : public PrefsBackend {
 public:
-    ReopenedStore(std::shared_ptr<PrefsBackend> store, uint64_t frameBase)
-        : store_(std::move(store)), base_(frameBase) {}
+    ReopenedStore(std::shared_ptr<PrefsBackend> store, uint64_t frameBase, uint64_t& handed)
+        : store_(std::move(store)), base_(frameBase), handed_(handed) {}
     PrefMap Load() override { return store_->Load(); }
     void Commit(PrefBatch batch) override {
         batch.frame += base_;
+        handed_ = std::max(handed_, batch.frame);
         store_->Commit(std::move(batch));
     }
     void Flush() override { store_->Flush(); }
@@ -637,6 +641,7 @@ public:
 private:
     std::shared_ptr<PrefsBackend> store_;
     uint64_t base_;
+    uint64_t& handed_;
 };
 
 // A game the runner owns: started once, and again at each restart.
@@ -667,7 +672,7 @@ private:
         config.asyncLoadSeconds = settings_.asyncLoadSeconds;
         config.fixedDeltaTime = settings_.fixedDeltaTime;
         config.maxFixedStepsPerFrame = settings_.maxFixedStepsPerFrame;
-        config.prefs = std::make_unique<ReopenedStore>(store_, frameBase_);
+        config.prefs = std::make_unique<ReopenedStore>(store_, frameBase_, handed_);
         engine_ = std::make_unique<Engine>(std::move(config));
         if (registerScenes_) registerScenes_();
     }
@@ -675,7 +680,7 @@ private:
         if (!engine_) return;
         engine_->Prefs().Flush();  // the final commit
         engine_.reset();           // what the teardown writes is flushed by the store itself
-        frameBase_ = std::max(frameBase_, store_->CommittedFrame());
+        frameBase_ = std::max({frameBase_, handed_, store_->CommittedFrame()});
     }
 
     std::shared_ptr<PrefsBackend> store_;
@@ -683,6 +688,7 @@ private:
     EngineConfig settings_;
     std::unique_ptr<Engine> engine_;
     uint64_t frameBase_ = 0;
+    uint64_t handed_ = 0;  // the newest frame any engine handed to the store
 };
 
 }  // namespace
@@ -693,6 +699,20 @@ public:
                    std::ostream& err) {
         const ScenarioCommands& table = DefaultScenarioCommands();
         const std::string shownName = Excerpt(name, std::string::npos);
+        try {
+            return RunLines(run, table, script, shownName, out, err);
+        } catch (const StoppedBySignal&) {
+            // Whatever was under way stops as if the player had closed the app:
+            // the caller commits and flushes as after a finished run.
+            out.flush();
+            err << shownName << ": stopped by a signal after " << Count(run.frames(), "frame") << '\n';
+            err.flush();
+            return 0;
+        }
+    }
+
+    static int RunLines(ScenarioRun& run, const ScenarioCommands& table, std::istream& script,
+                        const std::string& shownName, std::ostream& out, std::ostream& err) {
         std::string raw;
         int lineNo = 0, commands = 0;
         while (std::getline(script, raw)) {

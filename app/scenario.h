@@ -50,6 +50,10 @@ struct ScenarioHost {
 // Nothing when a line passed, else "expected ..., found ...".
 using ScenarioResult = std::optional<std::string>;
 
+// Thrown by the run's next frame once SIGINT or SIGTERM asked for a stop; the
+// runner catches it, so it never crosses a frame of the engine.
+struct StoppedBySignal {};
+
 // What a command can reach while it runs.
 class ScenarioRun {
 public:

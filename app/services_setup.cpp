@@ -8,6 +8,7 @@
 #include "platform/analytics.h"
 #include "platform/device.h"
 #include "platform/device_clock.h"
+#include "platform/log.h"
 #include "platform/remote_config.h"
 
 namespace app {
@@ -42,9 +43,14 @@ int PrintAnalyticsTail(const std::filesystem::path& dataDir, std::ostream& out, 
         return 1;
     }
     std::stable_sort(all.begin(), all.end(), [](const AnalyticsEvent& a, const AnalyticsEvent& b) { return a.wallTime < b.wallTime; });
+    // Names and values come from a file anyone may edit: quoted, so no escape
+    // sequence reaches the terminal.
     for (const AnalyticsEvent& e : all) {
-        out << DeviceClock::Format(e.wallTime) << ' ' << e.client << " #" << e.sequence << "  " << e.name;
-        for (const AnalyticsParameter& p : e.parameters) out << "  [" << p.name << " = " << p.value << ']';
+        const bool known = e.client == "app" || e.client == "game";
+        out << DeviceClock::Format(e.wallTime) << ' ' << (known ? e.client : LogQuote(e.client, 16)) << " #"
+            << e.sequence << "  " << LogQuote(e.name, 200);
+        for (const AnalyticsParameter& p : e.parameters)
+            out << "  [" << LogQuote(p.name, 200) << " = " << LogQuote(p.value, 200) << ']';
         out << '\n';
     }
     return 0;

@@ -3,6 +3,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/TimeManager.h"
 #include "gameplay/carRigidBody.h"
+#include "platform/device.h"
 #include "platform/log.h"
 #include "platform/time.h"
 #include "platform/ui.h"
@@ -95,12 +96,15 @@ void CarCollisionController::OnTriggerEnter(Collider* other) {
     if (o->CompareTag("First Trigger") && gm) gm->OnFirstTriggerLoadPanel();
     if (o->CompareTag("Second Trigger") && gm) gm->On2ndTriggerUnLoadPanel();
     if (o->CompareTag("Third Trigger") && gm) gm->LevelComplete();
-    if (o->CompareTag("TrafficCar"))
+    if (o->CompareTag("TrafficCar")) {
+        // A knock the player feels, where the phone can buzz.
+        Handheld::Vibrate(Handheld::kBumpMs);
         if (Rigidbody* rb = other->attachedRigidbody()) {
             rb->isKinematic = true;
             Release(other);
             held_.push_back({other, rb});
         }
+    }
 }
 
 void CarCollisionController::OnTriggerExit(Collider* other) {

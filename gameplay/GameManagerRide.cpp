@@ -2,6 +2,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/TimeManager.h"
 #include "gameplay/carRigidBody.h"
+#include "platform/device.h"
 #include "platform/minimap.h"
 #include "platform/time.h"
 #include "platform/ui_anim.h"
@@ -73,6 +74,7 @@ Coroutine GameManager::Boarding() {
     // The passenger at the stop is now on board.
     Show(characterOnEachLevel[li], false);
     ShowPassengers(static_cast<int>(li), true);
+    Handheld::Vibrate(Handheld::kBoardingMs);
     co_await WaitSeconds{0.5};
     // The route moves on to its second leg and the player drives again.
     RemoveMarker(firstTriggerCube[li]);

@@ -19,6 +19,7 @@ constexpr Color kAccent{1.0f, 0.66f, 0.12f, 1};
 constexpr Color kGreyed{0.64f, 0.64f, 0.66f, 1};
 constexpr Color kInk{0.08f, 0.09f, 0.12f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kFocus{0.05f, 0.3f, 0.95f, 1};
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
@@ -168,6 +169,21 @@ void Painter::StartSegment(bool clip, Rect r) {
     segments_.push_back({static_cast<int>(prims_.size()), 0, clip, r});
 }
 
+// The pad's focus: a bright frame round the button, over everything, clear of
+// the button's own colours, with a dark edge so it reads on light panels too.
+void Painter::FocusRing(Rect r) {
+    const float s = scale_, gap = 5 * s, w = 5 * s, edge = 2 * s;
+    const Rect o{r.x - gap - w, r.y - gap - w, r.width + 2 * (gap + w), r.height + 2 * (gap + w)};
+    auto frame = [&](Rect f, float width, Color c) {
+        Box({f.x, f.y, f.width, width}, c);
+        Box({f.x, f.yMax() - width, f.width, width}, c);
+        Box({f.x, f.y + width, width, f.height - 2 * width}, c);
+        Box({f.xMax() - width, f.y + width, width, f.height - 2 * width}, c);
+    };
+    frame({o.x - edge, o.y - edge, o.width + 2 * edge, o.height + 2 * edge}, w + 2 * edge, kInk);
+    frame(o, w, kFocus);
+}
+
 void Painter::Paint(const engine::FrameView& v, double seconds) {
     // A frame whose text sizes fill the atlas starts it again part-way, which spoils
     // the texts laid out before: then it is painted once more on the fresh atlas.
@@ -181,6 +197,7 @@ void Painter::Paint(const engine::FrameView& v, double seconds) {
         // Menus without a camera stand on a sky of their own.
         if (!v.camera.valid) Box({0, 0, v.screen.x, v.screen.y}, {0.38f, 0.62f, 0.86f, 1}, 0, 0.6f);
         for (const UiQuad& q : v.ui) Quad(q, seconds);
+        if (v.focusShown) FocusRing(v.focusRect);
         segments_.back().count = static_cast<int>(prims_.size()) - segments_.back().first;
         if (font_.resets() == resets) break;
     }

@@ -49,6 +49,7 @@ private:
     void Quad(const engine::UiQuad& q, double seconds);
     void Picture(std::string_view name, engine::Rect r, engine::Color tint, bool pressed);
     void Minimap(const engine::FrameView& v, const engine::UiQuad& q);
+    void FocusRing(engine::Rect r);
     void StartSegment(bool clip, engine::Rect r);
     Font& font_;
     float scale_ = 1;

@@ -99,6 +99,13 @@ std::vector<int16_t> Sound::Synthesize(std::string_view name, float seconds) {
                                         0.3f * std::exp(-std::max(0.0f, t - 0.6f) * 30) * (t > 0.6f ? 1.0f : 0.0f) *
                                             std::sin(kTau * 90 * t);
         }
+    } else if (name == "Bump") {
+        // A dull knock: a low thump under a short crunch.
+        for (int i = 0; i < n; ++i) {
+            const float t = at(i);
+            f[static_cast<size_t>(i)] = 0.6f * std::exp(-t * 14) * std::sin(kTau * (70 - 30 * t) * t) +
+                                        0.25f * std::exp(-t * 45) * noise.Next();
+        }
     } else if (name == "MoneyEarned" || name == "Coin") {
         for (int i = 0; i < n; ++i) {
             const float t = at(i);

@@ -29,6 +29,7 @@ const char* BindingOf(const char* key) {
         {"w", "W"},        {"W", "W"},            {"a", "A"},            {"A", "A"},
         {"s", "S"},        {"S", "S"},            {"d", "D"},            {"D", "D"},
         {"h", "H"},        {"H", "H"},            {"l", "L"},            {"L", "L"},
+        {"q", "Q"},        {"Q", "Q"},            {"e", "E"},            {"E", "E"},
         {" ", "Space"},    {"Escape", "Escape"},  {"Enter", "Enter"}};
     for (const auto& k : kKeys)
         if (std::strcmp(key, k[0]) == 0) return k[1];
@@ -46,6 +47,36 @@ EM_JS(void, JsShare, (const char* text), {
 
 EM_JS(void, JsKeepAwake, (int on), {
     if (Module.busgameKeepAwake) Module.busgameKeepAwake(!!on);
+});
+
+// A buzz of the phone, and of the pads that can rumble. Browsers ignore it until
+// the player has touched the page.
+EM_JS(void, JsVibrate, (int ms), {
+    try {
+        if (navigator.vibrate) navigator.vibrate(ms);
+        const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+        for (const p of pads) {
+            if (p && p.vibrationActuator && p.vibrationActuator.playEffect)
+                p.vibrationActuator.playEffect("dual-rumble", {duration: ms, strongMagnitude: 0.6, weakMagnitude: 0.4}).catch(() => {});
+        }
+    } catch (e) {}
+});
+
+// Browsers that guard the orientation (iOS Safari) ask the player; the others
+// share it without asking.
+EM_JS(void, JsAskMotionPermission, (), {
+    try {
+        if (typeof DeviceOrientationEvent !== "undefined" && typeof DeviceOrientationEvent.requestPermission === "function")
+            DeviceOrientationEvent.requestPermission().then((answer) => {
+                if (answer !== "granted") console.warn("busgame: tilt steering needs the phone's orientation, which was refused");
+            }).catch(() => {});
+    } catch (e) {}
+});
+
+// How far the screen is turned from the phone's portrait, in degrees.
+EM_JS(double, JsScreenAngle, (), {
+    if (screen.orientation && typeof screen.orientation.angle === "number") return screen.orientation.angle;
+    return typeof window.orientation === "number" ? window.orientation : 0;
 });
 
 EM_JS(void, JsEditText, (int on), {
@@ -86,6 +117,11 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
     if (type == EMSCRIPTEN_EVENT_KEYDOWN) h->KeyDown(e->key);
     else h->KeyUp(e->key);
     return BindingOf(e->key) ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL OnOrientation(int, const EmscriptenDeviceOrientationEvent* e, void* self) {
+    static_cast<WebHost*>(self)->Tilt(e->beta, e->gamma);
+    return EM_FALSE;
 }
 
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* self) {
@@ -136,6 +172,7 @@ std::unique_ptr<WebHost> WebHost::Open(std::string& why) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnBlur);
+    emscripten_set_deviceorientation_callback(self, EM_FALSE, OnOrientation);
     return h;
 }
 
@@ -213,6 +250,7 @@ void WebHost::TouchUp(long id, double x, double y) {
 }
 
 void WebHost::TouchCancel() {
+    gamepad_.Release(presenter_);
     presenter_.ReleaseAll();
     fingers_.fill(-1);
     pedals_.fill({});
@@ -228,6 +266,26 @@ void WebHost::KeyUp(const char* key) {
     if (const char* b = BindingOf(key)) presenter_.KeyUp(b);
 }
 
+void WebHost::Tilt(double beta, double gamma) {
+    if (!engine::Engine::Current()) return;
+    engine::MotionSensor::Report(
+        {static_cast<float>(beta), static_cast<float>(gamma), static_cast<float>(JsScreenAngle())});
+}
+
+// The first pad the browser has, in its standard layout.
+engine::PadState WebHost::ReadPad() {
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return {};
+    const int n = emscripten_get_num_gamepads();
+    for (int i = 0; i < n; ++i) {
+        EmscriptenGamepadEvent g;
+        if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected) continue;
+        bool pressed[64];
+        for (int b = 0; b < 64; ++b) pressed[b] = g.digitalButton[b] != 0;
+        return engine::PadFromStandardLayout(g.axis, g.numAxes, g.analogButton, pressed, g.numButtons);
+    }
+    return {};
+}
+
 void WebHost::TypeText(const std::string& utf8) { presenter_.TypeText(utf8); }
 void WebHost::Backspace() { presenter_.Backspace(); }
 void WebHost::EndEdit() {
@@ -236,8 +294,13 @@ void WebHost::EndEdit() {
 }
 
 // Inside the input event: the page lets a new tab or the keyboard open only then.
-void WebHost::AfterInput() {
+void WebHost::AfterInput(bool inEvent) {
     CarryOutRequests();
+    if (engine::Engine::Current()) {
+        bool& ask = engine::HostRequests::Get().askMotionPermission;
+        if (ask && inEvent) JsAskMotionPermission();
+        ask = false;
+    }
     const bool editing = presenter_.editing();
     if (editing != wasEditing_) JsEditText(editing ? 1 : 0);
     wasEditing_ = editing;
@@ -260,6 +323,8 @@ void WebHost::CarryOutRequests() {
         else
             engine::Debug::LogWarning("The page cannot start " + (a.chosenAction.empty() ? a.action : a.chosenAction));
     }
+    r.vibrations.Drain(vibrations_);
+    for (int ms : vibrations_) JsVibrate(ms);
 }
 
 void WebHost::Frame(engine::Engine& eng, double dt) {
@@ -269,6 +334,8 @@ void WebHost::Frame(engine::Engine& eng, double dt) {
     seconds_ += dt;
     const double t1 = emscripten_get_now();
     const engine::FrameView& v = presenter_.Build(screen(), static_cast<float>(ratio_));
+    // The pad works what the player sees, and its focus is drawn this frame.
+    gamepad_.Update(ReadPad(), presenter_);
     const double t2 = emscripten_get_now();
     renderer_.Draw(v, width_, height_, seconds_, dt);
     const double t3 = emscripten_get_now();
@@ -276,7 +343,7 @@ void WebHost::Frame(engine::Engine& eng, double dt) {
     cost_.view += t2 - t1;
     cost_.draw += t3 - t2;
     ++cost_.frames;
-    AfterInput();
+    AfterInput(false);
     engine::HostRequests::Get().oneShots.Drain(shots_);
     sound_.Update(v, shots_);
     const bool awake = engine::Screen::sleepTimeout() == engine::SleepTimeout::NeverSleep;

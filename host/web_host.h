@@ -7,7 +7,10 @@
 // browsers; the profile's text fields type through a hidden HTML input so a phone
 // shows its keyboard; addresses open in a new tab (http, https and mailto only);
 // the share intent goes to the page's share sheet; the game's "never sleep" holds
-// the page's screen wake lock.
+// the page's screen wake lock. A game pad (the browser's Gamepad API) works the
+// built view through the shared Gamepad each frame; the phone's orientation feeds
+// tilt steering, and the game's buzzes go to navigator.vibrate (and a pad's rumble,
+// where it has one).
 #ifdef __EMSCRIPTEN__
 #include <array>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "host/renderer.h"
 #include "host/sound.h"
 #include "platform/engine.h"
+#include "platform/gamepad.h"
 #include "platform/present.h"
 
 namespace host {
@@ -61,18 +65,24 @@ public:
     void TouchCancel();
     void KeyDown(const char* key);
     void KeyUp(const char* key);
+    // The phone's orientation changed (degrees, as deviceorientation gives them).
+    void Tilt(double beta, double gamma);
 
 private:
     WebHost() = default;
     void FitCanvas();
     engine::Vector2 ToScreen(double x, double y) const;
     int SlotOf(long id, bool make);
-    void AfterInput();
+    // Inside an input event (the page lets a tab, the keyboard or a permission
+    // prompt open only then) or not.
+    void AfterInput(bool inEvent = true);
+    engine::PadState ReadPad();
     void CarryOutRequests();
 
     Renderer renderer_;
     Sound sound_;
     engine::Presenter presenter_;
+    engine::Gamepad gamepad_;
     void* window_ = nullptr;
     int width_ = 1, height_ = 1;
     double cssWidth_ = 1, cssHeight_ = 1, ratio_ = 1;
@@ -86,6 +96,7 @@ private:
     std::vector<std::string> urls_;
     std::vector<engine::SoundRequest> shots_;
     std::vector<engine::AndroidStartedActivity> intents_;
+    std::vector<int> vibrations_;
 };
 
 }  // namespace host

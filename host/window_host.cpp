@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/stop_signal.h"
 
 namespace host {
 
@@ -36,6 +36,8 @@ const char* KeyName(int key) {
         case GLFW_KEY_D: return "D";
         case GLFW_KEY_H: return "H";
         case GLFW_KEY_L: return "L";
+        case GLFW_KEY_Q: return "Q";
+        case GLFW_KEY_E: return "E";
         case GLFW_KEY_SPACE: return "Space";
         case GLFW_KEY_ESCAPE: return "Escape";
         case GLFW_KEY_ENTER:
@@ -44,10 +46,6 @@ const char* KeyName(int key) {
     }
 }
 
-// A terminal's Ctrl+C or a session's end closes the window as its close button
-// would, so saved progress is committed on the way out.
-volatile std::sig_atomic_t g_stop = 0;
-void OnStopSignal(int) { g_stop = 1; }
 
 double CpuSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -63,6 +61,7 @@ struct WindowHost::Impl {
     std::vector<std::string> urls;
     std::vector<engine::SoundRequest> shots;
     std::vector<engine::AndroidStartedActivity> intents;
+    std::vector<int> vibrations;
     double seconds = 0;
     bool mouseDown = false;
     int windowedX = 0, windowedY = 0, windowedW = 1280, windowedH = 720;
@@ -134,11 +133,14 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
         return nullptr;
     }
     h->renderer_.SetFixedScale(options.worldScale);
+    if (!GlfwPads::AddMappingsFromEnvironment())
+        std::fprintf(stderr, "busgame: SDL_GAMECONTROLLERCONFIG has no mapping GLFW can read; using its own\n");
     std::string silent;
     if (!h->impl_->sound.Open(silent)) std::fprintf(stderr, "busgame: %s; playing silent\n", silent.c_str());
 
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    // A terminal's Ctrl+C or a session's end closes the window as its close
+    // button would, so saved progress is committed on the way out.
+    engine::StopSignal::Install();
     glfwSetWindowUserPointer(w, h.get());
     glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int) {
         auto* self = static_cast<WindowHost*>(glfwGetWindowUserPointer(win));
@@ -198,7 +200,10 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     });
     glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) {
         auto* self = static_cast<WindowHost*>(glfwGetWindowUserPointer(win));
-        if (!focused) self->presenter_.ReleaseAll();
+        if (!focused) {
+            self->gamepad_.Release(self->presenter_);
+            self->presenter_.ReleaseAll();
+        }
         if (engine::Engine::Current()) engine::Application::SetFocus(focused == GLFW_TRUE);
     });
     glfwSetWindowIconifyCallback(w, [](GLFWwindow*, int iconified) {
@@ -226,6 +231,9 @@ void WindowHost::Draw(double dt) {
 #endif
     const engine::FrameView& v =
         presenter_.Build({static_cast<float>(std::max(fw, 1)), static_cast<float>(std::max(fh, 1))}, xscale);
+    // The pad works what the player sees, and its focus is drawn this frame. A
+    // second look at the same state (a screenshot) presses nothing again.
+    gamepad_.Update(pads_.Poll(), presenter_);
     const double t1 = CpuSeconds();
     if (fw > 0 && fh > 0) renderer_.Draw(v, fw, fh, impl_->seconds, dt);
     submitSeconds_ = CpuSeconds() - t1;
@@ -241,6 +249,8 @@ void WindowHost::Present(double dt) {
         for (const std::string& url : impl_->urls) impl_->opener.Open(url);
         r.oneShots.Drain(impl_->shots);
         r.intents.Drain(impl_->intents);  // a desktop has no share sheet
+        r.vibrations.Drain(impl_->vibrations);  // nor anything to buzz
+        r.askMotionPermission = false;
     }
     impl_->opener.Reap();
     impl_->sound.Update(presenter_.view(), impl_->shots);
@@ -251,7 +261,8 @@ bool WindowHost::Frame(engine::Engine& eng, double dt) {
     glfwPollEvents();
     eng.Tick(dt);
     Present(dt);
-    return !glfwWindowShouldClose(impl_->window) && !engine::Application::QuitRequested() && !g_stop;
+    return !glfwWindowShouldClose(impl_->window) && !engine::Application::QuitRequested() &&
+           !engine::StopSignal::Requested();
 }
 
 void WindowHost::Run(engine::Engine& eng) {

@@ -3,13 +3,17 @@
 // OpenAL for sound. Each frame it turns mouse and keyboard into presses through the
 // presenter's hit test and key bindings, ticks the engine, fills the frame view,
 // draws it, plays it and carries out what the game asked (addresses, one-shots).
+// A game pad (GLFW's mappings) works the built view through the shared Gamepad
+// before it is drawn, so its focus ring shows on the frame it moved.
 // The game never sees any of this.
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "host/glfw_pad.h"
 #include "host/renderer.h"
 #include "platform/engine.h"
+#include "platform/gamepad.h"
 #include "platform/present.h"
 
 namespace host {
@@ -47,6 +51,8 @@ public:
     double buildSeconds() const { return buildSeconds_; }
     double submitSeconds() const { return submitSeconds_; }
     engine::Presenter& presenter() { return presenter_; }
+    GlfwPads& pads() { return pads_; }
+    const engine::Gamepad& gamepad() const { return gamepad_; }
     void Present(double dt);  // build, draw and swap without ticking (benchmarks)
     // Pixels filled per screen pixel by the world of the current frame (benchmarks).
     double MeasureOverdraw();
@@ -59,6 +65,8 @@ private:
     Impl* impl_ = nullptr;
     Renderer renderer_;
     engine::Presenter presenter_;
+    GlfwPads pads_;
+    engine::Gamepad gamepad_;
     WindowOptions options_;
     double buildSeconds_ = 0, submitSeconds_ = 0;
 };

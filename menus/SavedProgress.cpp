@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "platform/log.h"
@@ -20,9 +21,13 @@ const IntKey& FromFamily(std::span<const IntKey> family, int index, const char* 
     return kNoKey;
 }
 
-constexpr KeyInfo Info(const IntKey& k) { return {k.name(), Kind::Int, k.absent(), 0, {}, k.note()}; }
-constexpr KeyInfo Info(const FloatKey& k) { return {k.name(), Kind::Float, 0, k.absent(), {}, k.note()}; }
-constexpr KeyInfo Info(const TextKey& k) { return {k.name(), Kind::Text, 0, 0, k.absent(), k.note()}; }
+constexpr KeyInfo Info(const IntKey& k) { return {k.name(), Kind::Int, k.absent(), 0, {}, k.note(), k.range()}; }
+constexpr KeyInfo Info(const FloatKey& k) { return {k.name(), Kind::Float, 0, k.absent(), {}, k.note(), k.range()}; }
+constexpr KeyInfo Info(const TextKey& k) { return {k.name(), Kind::Text, 0, 0, k.absent(), k.note(), k.range()}; }
+
+void WarnRepaired(std::string_view name, const std::string& stored, const std::string& now) {
+    engine::Debug::LogWarning("Saved \"" + std::string(name) + "\" is " + stored + ", out of its range; reading " + now);
+}
 
 constexpr auto kAll = std::to_array<KeyInfo>({
     Info(TotalCash),
@@ -48,6 +53,8 @@ constexpr auto kAll = std::to_array<KeyInfo>({
     Info(Volume),
     Info(Started),
     Info(Music),
+    Info(TiltSteering),
+    Info(VibrationOff),
     Info(FirstTime),
     Info(Avatarr),
     Info(NameAvatar),
@@ -80,6 +87,20 @@ const IntKey& BusPurchased(int bus) { return FromFamily(BusPurchasedKeys, bus, "
 const IntKey& ModeLevelsCompleted(int mode) { return FromFamily(ModeLevelsCompletedKeys, mode, "weather"); }
 
 std::span<const KeyInfo> All() { return kAll; }
+
+int32_t Repaired(std::string_view name, int32_t stored, Range range) {
+    const auto v = static_cast<int32_t>(std::clamp<double>(stored, range.lo, range.hi));
+    WarnRepaired(name, std::to_string(stored), std::to_string(v));
+    engine::PlayerPrefs::SetInt(name, v);
+    return v;
+}
+
+float Repaired(std::string_view name, float stored, Range range, float absent) {
+    const float v = std::isnan(stored) ? absent : static_cast<float>(std::clamp<double>(stored, range.lo, range.hi));
+    WarnRepaired(name, std::to_string(stored), std::to_string(v));
+    engine::PlayerPrefs::SetFloat(name, v);
+    return v;
+}
 
 int IndexInto(const IntKey& key, size_t count) {
     const int v = key.Get();

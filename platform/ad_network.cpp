@@ -10,6 +10,7 @@
 
 #include "device.h"
 #include "engine.h"
+#include "log.h"
 #include "per_engine.h"
 #include "service_records.h"
 #include "task.h"
@@ -682,13 +683,28 @@ bool ParseAdNetworkConfig(std::string_view text, AdNetworkConfig& c, std::string
         error = "not a JSON object";
         return false;
     }
-    auto number = [&](const json& o, const char* key, double& out) {
+    // A knob in its range: seconds and lengths from 0, fill 0 to 1, codes and
+    // counts whole numbers, so nothing is cast from a double out of range.
+    enum class Kind { Seconds, Fill, Code, Count };
+    auto number = [&](const json& o, const char* key, double& out, Kind kind = Kind::Seconds) {
         if (!o.contains(key)) return true;
         if (!o[key].is_number()) {
             error = std::string("\"") + key + "\" is not a number";
             return false;
         }
-        out = o[key].get<double>();
+        const double v = o[key].get<double>();
+        const bool whole = kind == Kind::Code || kind == Kind::Count;
+        const double lo = kind == Kind::Code ? -2147483648.0 : 0.0;
+        const double hi = kind == Kind::Fill ? 1.0 : kind == Kind::Seconds ? 1e9 : 2147483647.0;
+        if (!(v >= lo && v <= hi) || (whole && v != std::floor(v))) {
+            error = std::string("\"") + key + "\" must be " +
+                    (kind == Kind::Fill    ? "0 to 1"
+                     : kind == Kind::Code  ? "a whole number"
+                     : kind == Kind::Count ? "a whole number from 0"
+                                           : "0 or more seconds");
+            return false;
+        }
+        out = v;
         return true;
     };
     try {
@@ -702,8 +718,8 @@ bool ParseAdNetworkConfig(std::string_view text, AdNetworkConfig& c, std::string
                     else if (auto f = ParseFormat(name))
                         targets.push_back(*f);
                     else
-                        return error = "unknown format \"" + name + "\"", false;
-                    if (!knobs.is_object()) return error = "format \"" + name + "\" is not an object", false;
+                        return error = "unknown format " + LogQuote(name, 40), false;
+                    if (!knobs.is_object()) return error = "format " + LogQuote(name, 40) + " is not an object", false;
                     for (AdFormat f : targets) {
                         FormatKnobs& k = c.formats[static_cast<size_t>(f)];
                         double failCode = k.failLoadCode, failCount = k.failLoadCount, showCode = k.failShowCode,
@@ -714,15 +730,19 @@ bool ParseAdNetworkConfig(std::string_view text, AdNetworkConfig& c, std::string
                                                            "closable_at", "length", "revenue_micros", "refresh"};
                             bool known = false;
                             for (const char* n : kKnown) known = known || knob == n;
-                            if (!known) return error = "unknown knob \"" + knob + "\"", false;
+                            if (!known) return error = "unknown knob " + LogQuote(knob, 40), false;
                             (void)v;
                         }
-                        if (!number(knobs, "fill", k.fill) || !number(knobs, "latency_min", k.latencyMin) ||
-                            !number(knobs, "latency_max", k.latencyMax) || !number(knobs, "fail_load_code", failCode) ||
-                            !number(knobs, "fail_load_count", failCount) || !number(knobs, "fail_show_code", showCode) ||
+                        if (!number(knobs, "fill", k.fill, Kind::Fill) ||
+                            !number(knobs, "latency_min", k.latencyMin) ||
+                            !number(knobs, "latency_max", k.latencyMax) ||
+                            !number(knobs, "fail_load_code", failCode, Kind::Code) ||
+                            !number(knobs, "fail_load_count", failCount, Kind::Count) ||
+                            !number(knobs, "fail_show_code", showCode, Kind::Code) ||
                             !number(knobs, "expire", k.expire) || !number(knobs, "earn_at", k.earnAt) ||
                             !number(knobs, "closable_at", k.closableAt) || !number(knobs, "length", k.length) ||
-                            !number(knobs, "revenue_micros", revenue) || !number(knobs, "refresh", k.refresh))
+                            !number(knobs, "revenue_micros", revenue, Kind::Count) ||
+                            !number(knobs, "refresh", k.refresh))
                             return false;
                         k.failLoadCode = static_cast<int>(failCode);
                         k.failLoadCount = static_cast<int>(failCount);
@@ -768,22 +788,23 @@ bool ParseAdNetworkConfig(std::string_view text, AdNetworkConfig& c, std::string
                         if (!cv.is_boolean()) return error = "consent \"update_fails\" is not a boolean", false;
                         c.consentUpdateFails = cv.get<bool>();
                     } else {
-                        return error = "unknown consent knob \"" + ck + "\"", false;
+                        return error = "unknown consent knob " + LogQuote(ck, 40), false;
                     }
                 }
             } else if (key == "currency") {
                 if (!value.is_string()) return error = "\"currency\" is not a text", false;
                 c.currency = value.get<std::string>();
             } else if (key == "seed") {
-                if (!value.is_number_unsigned()) return error = "\"seed\" is not a whole number", false;
+                if (!value.is_number_unsigned() || value.get<uint64_t>() > 0xffffffffu)
+                    return error = "\"seed\" is not a whole number from 0 to 4294967295", false;
                 c.seed = value.get<uint32_t>();
             } else if (key == "_comment") {
             } else {
-                return error = "unknown key \"" + key + "\"", false;
+                return error = "unknown key " + LogQuote(key, 40), false;
             }
         }
     } catch (const json::exception& e) {
-        error = e.what();
+        error = LogQuote(e.what(), 120);
         return false;
     }
     return true;

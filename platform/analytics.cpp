@@ -21,6 +21,7 @@
 #include "service_records.h"
 #include "task.h"
 #include "time.h"
+#include "worker_thread.h"
 
 namespace engine {
 
@@ -50,7 +51,8 @@ class AnalyticsWriter {
 public:
     AnalyticsWriter(fs::path folder, std::string session, long rotateBytes, bool ownThread)
         : folder_(std::move(folder)), session_(std::move(session)), rotateBytes_(rotateBytes) {
-        if (ownThread) thread_ = std::thread([this] { Run(); });
+        // Without a thread the batches are written where they are handed over.
+        if (ownThread) StartWorkerThread(thread_, [this] { Run(); }, "analytics: writing events");
     }
     ~AnalyticsWriter() {
         if (thread_.joinable()) {

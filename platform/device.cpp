@@ -1,5 +1,8 @@
 #include "device.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "per_engine.h"
 #include "present.h"
 
@@ -17,6 +20,10 @@ struct DeviceState {
     bool focused = true;
     bool paused = false;
     Event<bool> focusChanged, pauseChanged;
+    bool vibrationOn = true;
+    int vibrations = 0;
+    bool hasTilt = false;
+    TiltReading tilt;
 };
 
 constexpr size_t kOpenedUrlsKept = 64;
@@ -72,5 +79,25 @@ void Application::SetPaused(bool paused) {
     Change(d.paused, paused, d.pauseChanged);
 }
 Event<bool>& Application::pauseChanged() { return Device().pauseChanged; }
+
+void Handheld::Vibrate(int milliseconds) {
+    DeviceState& d = Device();
+    if (!d.vibrationOn || milliseconds <= 0) return;
+    ++d.vibrations;
+    HostRequests::Get().vibrations.Push(std::min(milliseconds, 1000));
+}
+bool Handheld::vibrationEnabled() { return Device().vibrationOn; }
+void Handheld::SetVibrationEnabled(bool on) { Device().vibrationOn = on; }
+int Handheld::vibrations() { return Device().vibrations; }
+
+void MotionSensor::Report(const TiltReading& r) {
+    DeviceState& d = Device();
+    if (!std::isfinite(r.beta) || !std::isfinite(r.gamma) || !std::isfinite(r.screenAngle)) return;
+    d.tilt = r;
+    d.hasTilt = true;
+}
+bool MotionSensor::hasReading() { return Device().hasTilt; }
+TiltReading MotionSensor::reading() { return Device().tilt; }
+void MotionSensor::RequestPermission() { HostRequests::Get().askMotionPermission = true; }
 
 }  // namespace engine

@@ -58,4 +58,34 @@ public:
     static Event<bool>& pauseChanged();
 };
 
+// A short buzz of the phone (a bump, a refused tap, a passenger boarding). The host
+// carries it out where the device can (the page's navigator.vibrate); elsewhere it
+// is only recorded. The player's switch in the settings turns it off.
+class Handheld {
+public:
+    static constexpr int kBumpMs = 60, kRefusedMs = 25, kBoardingMs = 40;
+    static void Vibrate(int milliseconds);
+    static bool vibrationEnabled();
+    static void SetVibrationEnabled(bool on);
+    // Vibrations asked for while enabled, since the engine started.
+    static int vibrations();
+};
+
+// The phone's orientation as the host reads it (the page's deviceorientation), for
+// tilt steering. Angles in degrees: beta about the device's short axis, gamma about
+// its long axis, and the angle the screen is turned from portrait.
+struct TiltReading {
+    float beta = 0, gamma = 0, screenAngle = 0;
+};
+class MotionSensor {
+public:
+    static void Report(const TiltReading& r);
+    // False until the host has reported a reading.
+    static bool hasReading();
+    static TiltReading reading();
+    // Some browsers share the orientation only once the player allows it, and ask
+    // only inside the player's own tap: the host asks when it next handles input.
+    static void RequestPermission();
+};
+
 }  // namespace engine

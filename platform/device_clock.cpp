@@ -39,7 +39,9 @@ void DeviceClock::Advance(double seconds) {
 }
 
 std::string DeviceClock::Format(double unixSeconds) {
-    if (!std::isfinite(unixSeconds)) return "?";
+    // Years 0 to 9999 only: a time read from a hand-edited file may be anything.
+    constexpr double kFirst = -62167219200.0, kPastLast = 253402300800.0;
+    if (!(unixSeconds >= kFirst && unixSeconds < kPastLast)) return "?";
     double whole = std::floor(unixSeconds);
     int ms = static_cast<int>(std::lround((unixSeconds - whole) * 1000));
     if (ms == 1000) {
@@ -48,7 +50,7 @@ std::string DeviceClock::Format(double unixSeconds) {
     }
     const auto t = static_cast<std::time_t>(whole);
     std::tm tm{};
-    gmtime_r(&t, &tm);
+    if (!gmtime_r(&t, &tm)) return "?";
     char buf[96];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec, ms);

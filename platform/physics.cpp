@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine.h"
+#include "physics_solids.h"
 
 namespace engine {
 
@@ -89,34 +90,36 @@ float LowestPoint(const OrientedBox& b) {
                          std::fabs(b.axis[2].y) * b.half.z);
 }
 
-float Radius(const OrientedBox& b, const Vector3& n) {
-    return std::fabs(Vector3::Dot(b.axis[0], n)) * b.half.x + std::fabs(Vector3::Dot(b.axis[1], n)) * b.half.y +
-           std::fabs(Vector3::Dot(b.axis[2], n)) * b.half.z;
-}
-
-// Least push along the ground that separates two overlapping boxes: the box axes
-// laid flat are the candidates (exact for upright boxes, which cars are). `n` points
-// from a to b. False when the boxes only meet along a vertical axis.
-bool GroundPenetration(const OrientedBox& a, const OrientedBox& b, Vector3& n, float& depth) {
-    const Vector3 d = b.center - a.center;
-    depth = std::numeric_limits<float>::max();
-    bool found = false;
-    for (int k = 0; k < 6; ++k) {
-        Vector3 ax = k < 3 ? a.axis[k] : b.axis[k - 3];
-        ax.y = 0;
-        float len = ax.Magnitude();
-        if (len < 0.1f) continue;
-        ax = ax / len;
-        float dist = Vector3::Dot(d, ax);
-        float pen = Radius(a, ax) + Radius(b, ax) - std::fabs(dist);
-        if (pen <= 0) return false;
-        if (pen < depth) {
-            depth = pen;
-            n = dist < 0 ? -ax : ax;
-            found = true;
+// Slab test of a ray against an oriented box: the entry distance within [0, maxT] and
+// the face normal there. A ray that starts inside reports distance 0, facing back along it.
+bool RayHitsBox(const OrientedBox& b, const Vector3& origin, const Vector3& dir, float maxT, float& t,
+                Vector3& normal) {
+    const Vector3 rel = origin - b.center;
+    float enter = 0, leave = maxT;
+    Vector3 n = dir * -1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float o = Vector3::Dot(rel, b.axis[i]), d = Vector3::Dot(dir, b.axis[i]);
+        const float h = i == 0 ? b.half.x : (i == 1 ? b.half.y : b.half.z);
+        if (std::fabs(d) < 1e-9f) {
+            if (o < -h || o > h) return false;
+            continue;
         }
+        float t0 = (-h - o) / d, t1 = (h - o) / d;
+        float side = -1;
+        if (t0 > t1) {
+            std::swap(t0, t1);
+            side = 1;
+        }
+        if (t0 > enter) {
+            enter = t0;
+            n = b.axis[i] * side;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
     }
-    return found;
+    t = enter;
+    normal = n;
+    return true;
 }
 
 Vector3 LossyScale(const Transform& t) {
@@ -321,6 +324,7 @@ public:
         ++bodiesVersion_;
     }
     void RemoveBody(Rigidbody* rb) {
+        ReleaseMover(rb);
         if (rb->slot_ < 0) return;
         bodies_[static_cast<size_t>(rb->slot_)] = nullptr;
         rb->slot_ = -1;
@@ -341,6 +345,7 @@ public:
         c->slot_ = -1;
         if (slot < proxies_.size()) {
             Ungrid(static_cast<uint32_t>(slot));
+            ReleaseFixed(proxies_[slot]);
             proxies_[slot].collider = nullptr;
         }
         collidersDirty_ = true;
@@ -351,15 +356,54 @@ public:
     // enabled since; the cars that look ahead share those boxes. Elsewhere the boxes
     // are brought up to date for each query.
     bool CheckBox(const OrientedBox& box, const Rigidbody* ignore) {
+        const Bounds bb = box.bounds();
+        return ForEachSolidNear(bb, ignore, [&](const Proxy& p) { return p.box.Overlaps(box); });
+    }
+
+    // The nearest solid the segment from `origin` along `dir` (unit) for `length` metres meets.
+    bool Raycast(const Vector3& origin, const Vector3& dir, float length, const Rigidbody* ignore, RaycastHit& out) {
+        const Vector3 end = origin + dir * length;
+        const Vector3 lo{std::min(origin.x, end.x), std::min(origin.y, end.y), std::min(origin.z, end.z)};
+        const Vector3 hi{std::max(origin.x, end.x), std::max(origin.y, end.y), std::max(origin.z, end.z)};
+        const Bounds bb{(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+        bool found = false;
+        ForEachSolidNear(bb, ignore, [&](const Proxy& p) {
+            float t = 0;
+            Vector3 n;
+            if (RayHitsBox(p.box, origin, dir, found ? out.distance : length, t, n)) {
+                out = {origin + dir * t, n, t, p.collider};
+                found = true;
+            }
+            return false;  // look on: a nearer one may follow
+        });
+        return found;
+    }
+
+    size_t PairCount() const { return pairs_.size(); }
+    Vector3 gravity{0, -9.81f, 0};
+
+private:
+    // Calls `test` on each live solid (not a trigger, not on `ignore`) whose box may touch
+    // `bb`, once each, until it answers true. During the fixed updates of a step, queries
+    // see the solids where the last step left them (fixed updates steer bodies, the step
+    // moves them), and any collider enabled since; the cars that look ahead share those
+    // boxes. Elsewhere the boxes are brought up to date for each query.
+    template <class Test>
+    bool ForEachSolidNear(const Bounds& bb, const Rigidbody* ignore, Test&& test) {
         if (Time::FixedStepCount() == steppedAt_)
             Refresh();
         else
             RefreshNew();
-        const Bounds bb = box.bounds();
+        return ForEachGriddedSolid(bb, ignore, test);
+    }
+    // The same over the proxies as they stand.
+    template <class Test>
+    bool ForEachGriddedSolid(const Bounds& bb, const Rigidbody* ignore, Test&& test) {
         auto hit = [&](const Proxy& p) {
             Collider* c = p.collider;
-            if (!c || c->isTrigger || !Live(c) || !p.aabb.Intersects(bb) || !p.box.Overlaps(box)) return false;
-            return !ignore || c->attachedRigidbody() != ignore;
+            if (!c || c->isTrigger || !Live(c) || !p.aabb.Intersects(bb)) return false;
+            if (ignore && c->attachedRigidbody() == ignore) return false;
+            return test(p);
         };
         CellRange r;
         if (!CellGrid::CellsOf(bb, r)) {
@@ -381,10 +425,6 @@ public:
         return false;
     }
 
-    size_t PairCount() const { return pairs_.size(); }
-    Vector3 gravity{0, -9.81f, 0};
-
-private:
     // What the world knows of one registered collider, kept across steps: a copy of
     // its world box (moved along when the body is pushed), its body and its cells.
     struct Proxy {
@@ -399,6 +439,8 @@ private:
         bool gridded = false;  // in the grid (in its cells or on the wide list)
         bool wide = false;
         bool dynamic = false, trigger = false;
+        int32_t fixed = -1;  // its fixed solid, if it is one
+        uint64_t fixedVersion = 0;
     };
     struct Pair {
         uint64_t ka, kb;  // serials, ka < kb
@@ -417,26 +459,40 @@ private:
         bool enter;
     };
 
+    // Moves first, then forces, gravity and drag on the velocities; the solids then
+    // move the bodies that have solid boxes, meeting each other and the still ones,
+    // and the physics world moves the rest itself.
     void Step(float dt) {
         steppedAt_ = Time::FixedStepCount();
-        Integrate(dt);
+        ApplyMoves();
         Refresh();
+        SyncSolids();
+        Integrate(dt);
+        StepSolids(dt);
+        RefreshBodied();  // only bodies moved since the refresh above
         RestOnGround();
         FindCandidates();
-        if (SeparateSolids()) FindCandidates();  // pushed apart: the boxes moved
         FindTriggerPairs();
         DispatchTriggers();
     }
 
-    void Integrate(float dt) {
+    void ApplyMoves() {
         for (Rigidbody* rb : bodies_) {
             if (!Live(rb)) continue;
             Transform& t = rb->transform();
             if (rb->hasMovePos_) t.SetPosition(rb->movePos_);
             if (rb->hasMoveRot_) t.SetRotation(rb->moveRot_);
             rb->hasMovePos_ = rb->hasMoveRot_ = false;
+        }
+    }
+
+    void Integrate(float dt) {
+        for (Rigidbody* rb : bodies_) {
+            if (!Live(rb)) continue;
+            Transform& t = rb->transform();
             const Vector3 accel = std::exchange(rb->accel_, {});
             const Vector3 deltaV = std::exchange(rb->deltaV_, {});
+            rb->contactDeltaV_ = {};
             if (rb->isKinematic) continue;
 
             Vector3 v = rb->velocity + deltaV + accel * dt;
@@ -448,9 +504,120 @@ private:
             w = MaskRotation(w, rb->constraints);
             rb->velocity = v;
             rb->angularVelocity = w;
+            if (rb->mover_ >= 0) continue;  // the solids move it
             if (v.SqrMagnitude() > 0) t.SetPosition(t.position() + v * dt);
             const float rate = w.Magnitude();
             if (rate > 1e-6f) t.SetRotation(Quaternion::AngleAxis(rate * dt, w / rate) * t.rotation());
+        }
+    }
+
+    // ---- the solids
+
+    void ReleaseFixed(Proxy& p) {
+        if (p.fixed < 0) return;
+        solids_.RemoveFixed(p.fixed);
+        p.fixed = -1;
+    }
+    void ReleaseMover(Rigidbody* rb) {
+        if (rb->mover_ < 0) return;
+        solids_.RemoveMover(rb->mover_);
+        rb->mover_ = -1;
+    }
+
+    // Hands the solids what moved since the last step: still boxes where their colliders
+    // are, and each dynamic body with solid boxes as one mover of those boxes.
+    void SyncSolids() {
+        for (Proxy& p : proxies_) {
+            const bool fixed = p.collider && p.gridded && !p.trigger && !p.dynamic && Live(p.collider);
+            if (!fixed) {
+                ReleaseFixed(p);
+            } else if (p.fixed < 0) {
+                p.fixed = solids_.AddFixed(p.box);
+                p.fixedVersion = p.boxVersion;
+            } else if (p.fixedVersion != p.boxVersion) {
+                solids_.MoveFixed(p.fixed, p.box);
+                p.fixedVersion = p.boxVersion;
+            }
+        }
+        for (Rigidbody* rb : bodies_) {
+            if (!rb) continue;
+            local_.clear();
+            if (Live(rb) && !rb->isKinematic) {
+                const Transform& t = rb->transform();
+                const Quaternion back = t.rotation().Inverse();
+                const Vector3 origin = t.position();
+                const auto s = static_cast<size_t>(rb->slot_);
+                for (uint32_t k = bodyStart_[s]; k < bodyStart_[s + 1]; ++k) {
+                    const Proxy& p = proxies_[bodyProxies_[k]];
+                    if (p.trigger || !p.gridded) continue;
+                    SolidWorld::LocalBox b;
+                    b.center = back * (p.box.center - origin);
+                    b.half = p.box.half;
+                    for (int i = 0; i < 3; ++i) b.axis[i] = back * p.box.axis[i];
+                    local_.push_back(b);
+                }
+            }
+            if (local_.empty()) {
+                ReleaseMover(rb);
+                continue;
+            }
+            if (rb->mover_ < 0) rb->mover_ = solids_.AddMover();
+            solids_.SetMoverShape(rb->mover_, local_, rb->mass);
+        }
+    }
+
+    // True if another solid's box comes within what the body's boxes may sweep this step.
+    bool WithinReach(const Rigidbody* rb, float dt) {
+        const auto s = static_cast<size_t>(rb->slot_);
+        const float reach = 0.5f + 2 * dt * (rb->velocity.Magnitude() + 0.1f * rb->angularVelocity.Magnitude());
+        for (uint32_t k = bodyStart_[s]; k < bodyStart_[s + 1]; ++k) {
+            const Proxy& p = proxies_[bodyProxies_[k]];
+            if (p.trigger || !p.gridded) continue;
+            Bounds bb = p.aabb;
+            bb.extents = bb.extents + Vector3{reach, reach, reach};
+            if (ForEachGriddedSolid(bb, rb, [](const Proxy&) { return true; })) return true;
+        }
+        return false;
+    }
+
+    // The movers' step: their velocities in, their poses and what their contacts did out.
+    void StepSolids(float dt) {
+        if (solids_.MoverCount() == 0) return;
+        for (Rigidbody* rb : bodies_) {
+            if (!rb || rb->mover_ < 0) continue;
+            Transform& t = rb->transform();
+            rb->inContact_ = WithinReach(rb, dt);
+            if (!rb->inContact_) {
+                // Nothing solid within this step's reach: it moves as a body without solids does.
+                const Vector3 v = rb->velocity, w = rb->angularVelocity;
+                if (v.SqrMagnitude() > 0) t.SetPosition(t.position() + v * dt);
+                const float rate = w.Magnitude();
+                if (rate > 1e-6f) t.SetRotation(Quaternion::AngleAxis(rate * dt, w / rate) * t.rotation());
+                solids_.PlaceResting(rb->mover_, t.position(), t.rotation());
+                continue;
+            }
+            const RigidbodyConstraints c = rb->constraints;
+            // Contacts push along the ground only: they never lift a body.
+            const Vector3 free{Frozen(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f, 0,
+                               Frozen(c, RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f};
+            solids_.SetMoverState(rb->mover_, t.position(), t.rotation(), rb->velocity, rb->angularVelocity, free,
+                                  !Frozen(c, RigidbodyConstraints::FreezeRotationY));
+        }
+        solids_.Step(dt);
+        for (Rigidbody* rb : bodies_) {
+            if (!rb || rb->mover_ < 0 || !rb->inContact_) continue;
+            Transform& t = rb->transform();
+            Vector3 p = t.position(), v, w;
+            Quaternion q = t.rotation();
+            solids_.GetMoverState(rb->mover_, p, q, v, w);
+            v = MaskPosition(v, rb->constraints);
+            w = MaskRotation(w, rb->constraints);
+            rb->contactDeltaV_ = v - rb->velocity;
+            if (p != t.position()) t.SetPosition(p);
+            // A body that did not turn keeps its rotation to the last bit.
+            if (rb->angularVelocity.SqrMagnitude() > 0 || w.SqrMagnitude() > 0) t.SetRotation(q.Normalized());
+            rb->velocity = v;
+            rb->angularVelocity = w;
         }
     }
 
@@ -465,6 +632,20 @@ private:
         bodied_.clear();
         for (size_t i = 0; i < colliders_.size(); ++i) RefreshProxy(static_cast<uint32_t>(i));
         IndexBodyProxies();
+    }
+    // The boxes of the colliders with a body, after the bodies moved.
+    void RefreshBodied() {
+        for (uint32_t i : bodied_) {
+            Proxy& p = proxies_[i];
+            Collider* c = p.collider;
+            if (!c || !Live(c)) continue;
+            const OrientedBox& box = c->worldBox();
+            if (c->boxVersion_ == p.boxVersion) continue;
+            p.box = box;
+            p.aabb = box.bounds();
+            p.boxVersion = c->boxVersion_;
+            Regrid(i);
+        }
     }
     // Only the colliders registered since the last refresh.
     void RefreshNew() {
@@ -486,12 +667,14 @@ private:
         Proxy& p = proxies_[i];
         if (!c) return;
         if (p.collider != c) {
+            ReleaseFixed(p);
             p = Proxy{};
             p.collider = c;
             p.serial = c->serial_;
         }
         if (!Live(c)) {
             Ungrid(i);  // destroyed this frame, gone at its end
+            ReleaseFixed(p);
             return;
         }
         const OrientedBox& box = c->worldBox();
@@ -684,50 +867,16 @@ private:
         }
     }
 
-    static float InverseMass(const Proxy& p) {
-        if (!p.dynamic) return 0;
-        const auto c = p.body->constraints;
-        if (Frozen(c, RigidbodyConstraints::FreezePositionX) && Frozen(c, RigidbodyConstraints::FreezePositionZ))
-            return 0;
-        return p.body->mass > 1e-6f ? 1.0f / p.body->mass : 1.0f;
-    }
-
-    // The pairs whose boxes meet, one side with a body, in the order of the
-    // colliders' serials: the order solids are pushed apart in and triggers raised in.
+    // The pairs whose boxes meet, one side with a body and one a trigger, in the order
+    // of the colliders' serials: the order triggers are raised in.
     void FindCandidates() {
         candidates_.clear();
-        ForEachCandidate([&](uint32_t ia, uint32_t ib) { AddCandidate(ia, ib); });
+        ForEachCandidate([&](uint32_t ia, uint32_t ib) {
+            if (proxies_[ia].trigger || proxies_[ib].trigger) AddCandidate(ia, ib);
+        });
         std::sort(candidates_.begin(), candidates_.end());
     }
 
-    // Solid against solid, at least one moving. True if anything was pushed.
-    bool SeparateSolids() {
-        bool pushed = false;
-        for (const Candidate& k : candidates_) {
-            Proxy& a = proxies_[k.a];
-            Proxy& b = proxies_[k.b];
-            if (a.trigger || b.trigger || (!a.dynamic && !b.dynamic)) continue;
-            const float ia = InverseMass(a), ib = InverseMass(b);
-            if (ia + ib <= 0) continue;
-            if (!a.aabb.Intersects(b.aabb) || !a.box.Overlaps(b.box)) continue;
-            Vector3 n;
-            float depth;
-            if (!GroundPenetration(a.box, b.box, n, depth)) continue;
-            const float sa = ia / (ia + ib), sb = ib / (ia + ib);
-            if (ia > 0) Shift(a.body, MaskPosition(n * (-depth * sa), a.body->constraints));
-            if (ib > 0) Shift(b.body, MaskPosition(n * (depth * sb), b.body->constraints));
-            pushed = true;
-            // Take away the closing speed along the normal, shared by mass (no bounce).
-            const Vector3 va = ia > 0 ? a.body->velocity : Vector3{};
-            const Vector3 vb = ib > 0 ? b.body->velocity : Vector3{};
-            const float closing = Vector3::Dot(vb - va, n);
-            if (closing >= 0) continue;
-            const float j = -closing / (ia + ib);
-            if (ia > 0) a.body->velocity = MaskPosition(a.body->velocity - n * (j * ia), a.body->constraints);
-            if (ib > 0) b.body->velocity = MaskPosition(b.body->velocity + n * (j * ib), b.body->constraints);
-        }
-        return pushed;
-    }
     void AddCandidate(uint32_t ia, uint32_t ib) {
         const uint64_t sa = proxies_[ia].serial, sb = proxies_[ib].serial;
         if (sa < sb)
@@ -843,6 +992,8 @@ private:
     std::vector<Pair> pairs_, next_;
     std::vector<TriggerEvent> events_;
     std::vector<ObjectId> receivers_;
+    std::vector<SolidWorld::LocalBox> local_;
+    SolidWorld solids_;
     uint64_t steppedAt_ = Time::FixedStepCount();
 };
 
@@ -923,6 +1074,14 @@ bool Physics::CheckBox(const OrientedBox& box, const Rigidbody* ignore) {
     PhysicsWorld* w = PhysicsWorld::Find();
     return w && w->CheckBox(box, ignore);
 }
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
+                      const Rigidbody* ignore) {
+    PhysicsWorld* w = PhysicsWorld::Find();
+    const float len = direction.Magnitude();
+    if (!w || !(len > 0) || !(maxDistance >= 0) || !std::isfinite(maxDistance)) return false;
+    return w->Raycast(origin, direction / len, maxDistance, ignore, hit);
+}
+
 size_t Physics::TriggerPairCount() {
     PhysicsWorld* w = PhysicsWorld::Find();
     return w ? w->PairCount() : 0;

@@ -3,23 +3,27 @@
 //
 // One physics world per engine, stepped after the components' FixedUpdate in whole
 // fixed steps of game time (so none while the time scale is 0). A step:
-//   1. applies MovePosition / MoveRotation, integrates dynamic bodies (gravity,
-//      forces, drag, constraints) and rests them on the ground;
-//   2. pushes solid boxes of dynamic bodies out of other solid boxes;
+//   1. applies MovePosition / MoveRotation, then gravity, forces, drag and
+//      constraints to the velocities of dynamic bodies;
+//   2. moves them: a dynamic body with solid boxes moves on Bullet, which keeps it
+//      out of every other solid box (glancing a wall slides along it, a head-on hit
+//      stops it, two bodies share their momentum and do not bounce); one without
+//      moves by its velocity. Bodies stay upright: contacts push them along the
+//      ground and turn them about the vertical only. Then they rest on the ground;
 //   3. finds the trigger pairs, compares them with the last step's and only then
 //      raises OnTriggerExit / OnTriggerEnter, checking that both sides still live
 //      before every call. Hooks may destroy, hide or create anything.
 // Transforms are the truth: code that sets a body's position moves it.
 //
 // Each collider's world box is kept from step to step and made again only when its
-// transform (or an ancestor's) or its size changes. Contacts are looked up in a grid
-// of 16 m cells on the ground, from the colliders that have a body: a step costs
-// about the same per body however many volumes the city holds, and static volumes
-// that never move cost a few compares each. Solid pushes are worked through in the
-// order the colliders were first enabled, so runs repeat exactly.
+// transform (or an ancestor's) or its size changes. Triggers and queries look boxes
+// up in a grid of 16 m cells on the ground, from the colliders that have a body: a
+// step costs about the same per body however many volumes the city holds, and static
+// volumes that never move cost a few compares each. Solids are handed to Bullet in
+// the order the colliders were first enabled and stepped in fixed steps, so runs
+// repeat exactly on one build.
 //
-// Boxes overlap by the separating-axis test on oriented boxes. The push-apart of
-// solids works along the ground only, as for upright cars: it never lifts a body.
+// Boxes overlap by the separating-axis test on oriented boxes.
 //
 // A trigger pair is a trigger collider and any other collider, at least one of them
 // with a Rigidbody (kinematic counts), not both on the same body. Enter and exit go
@@ -113,6 +117,9 @@ public:
     void MovePosition(const Vector3& p);
     void MoveRotation(const Quaternion& q);
 
+    // What solid contacts did to the velocity in the last step (m/s, world space).
+    Vector3 contactVelocityChange() const { return contactDeltaV_; }
+
     Vector3 position() const { return transform().position(); }
     Quaternion rotation() const { return transform().rotation(); }
 
@@ -130,6 +137,9 @@ private:
     bool hasSolid_ = false;
     bool grounded_ = false;  // resting on the ground: it holds the body up against gravity
     int32_t slot_ = -1;
+    int32_t mover_ = -1;  // its place among the solids, while it has solid boxes and is dynamic
+    Vector3 contactDeltaV_;
+    bool inContact_ = false;  // another solid within reach this step: the solids move it
 };
 
 class Collider : public Component {
@@ -177,6 +187,13 @@ protected:
     std::array<Vector3, 2> ShapeKey() const override;
 };
 
+// What a ray met: the point, the face's outward normal, the distance along the ray.
+struct RaycastHit {
+    Vector3 point, normal;
+    float distance = 0;
+    Collider* collider = nullptr;
+};
+
 // Queries and settings of the current engine's physics world.
 class Physics {
 public:
@@ -186,6 +203,11 @@ public:
     // From a FixedUpdate it sees the solids where the last step left them (and any
     // enabled since); elsewhere it sees them where they are now.
     static bool CheckBox(const OrientedBox& box, const Rigidbody* ignore = nullptr);
+    // The nearest solid (non-trigger) collider not attached to `ignore` that the ray from
+    // `origin` along `direction` meets within `maxDistance`; a ray starting inside a box
+    // hits it at distance 0. Solids are seen as CheckBox sees them.
+    static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
+                        const Rigidbody* ignore = nullptr);
     // Trigger pairs in contact after the last step.
     static size_t TriggerPairCount();
 };

@@ -164,9 +164,17 @@ bool PrefsStore::TakeOverLateLoad() {
     return true;
 }
 
+PrefBatch PrefsStore::WholeBatch(uint64_t frame) {
+    PrefBatch batch = TakeBatch(frame);
+    batch.eraseAll = true;
+    batch.writes.assign(map_.begin(), map_.end());
+    return batch;
+}
+
 void PrefsStore::EndFrame(uint64_t frame) {
     lastFrame_ = frame;
     if (TakeOverLateLoad()) return;
+    if (backend_->TakeWholeStateRequest()) return backend_->Commit(WholeBatch(frame));
     if (!eraseAll_ && dirty_.empty()) return;
     backend_->Commit(TakeBatch(frame));
 }
@@ -176,6 +184,10 @@ void PrefsStore::Flush() {
     // number: CommittedFrame never names a frame that has not ended.
     if (eraseAll_ || !dirty_.empty()) backend_->Commit(TakeBatch(lastFrame_));
     backend_->Flush();
+    if (backend_->TakeWholeStateRequest()) {
+        backend_->Commit(WholeBatch(lastFrame_));
+        backend_->Flush();
+    }
 }
 
 uint64_t PrefsStore::CommittedFrame() const { return backend_->CommittedFrame(); }

@@ -64,6 +64,9 @@ public:
     // has been handed over: what the session holds meanwhile is an empty
     // stand-in, and nothing built on it reaches the file.
     virtual bool Unread() const { return false; }
+    // True once after the backend replaced a file found damaged mid-session:
+    // the store then hands over everything it holds as one batch.
+    virtual bool TakeWholeStateRequest() { return false; }
 };
 
 // For tests: a backend in memory. Hand it a shared map to "reopen" later.
@@ -139,6 +142,7 @@ private:
     Entry& Slot(std::string_view key, bool& fresh);  // finds or inserts
     void Touch(const Entry& entry);                  // records a change
     PrefBatch TakeBatch(uint64_t frame);
+    PrefBatch WholeBatch(uint64_t frame);  // everything held, over an erase
 };
 
 // The interface game code calls, with the literal keys. Without a current

@@ -26,6 +26,7 @@
 
 #include "log.h"
 #include "prefs.h"
+#include "worker_thread.h"
 
 namespace engine {
 namespace {
@@ -79,12 +80,32 @@ int FirstStep(int prepareRc, sqlite3_stmt* s) { return prepareRc == SQLITE_OK ? 
 
 enum class Opened { Ok, Damaged, Unavailable };
 
-// Only what says the file itself is broken counts as damage. Everything else
-// (I/O errors, a full disk, no permission, a lock, no memory) is about the
-// machine, and a file moved aside for it would be a player's progress lost.
+// An error about the machine (I/O, a full disk, no permission, a lock, no
+// memory, a file that cannot be opened at all) leaves the file where it is: a
+// file moved aside for it would be a player's progress lost. Anything else
+// from a file that opened is about the file itself ("malformed", "not a
+// database", "unsupported file format", a schema SQLite cannot parse): damage.
 Opened Verdict(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_IOERR:
+        case SQLITE_PERM:
+        case SQLITE_FULL:
+        case SQLITE_NOMEM:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PROTOCOL:
+        case SQLITE_NOLFS:
+        case SQLITE_INTERRUPT:
+        case SQLITE_MISUSE: return Opened::Unavailable;
+        default: return Opened::Damaged;
+    }
+}
+
+bool IsCorrupt(int rc) {
     rc &= 0xff;
-    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB ? Opened::Damaged : Opened::Unavailable;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
 }
 
 bool SameText(const unsigned char* a, std::string_view b) {
@@ -188,18 +209,30 @@ bool WritableLayout(sqlite3* db, std::string& why, int& rc) {
 // and `readable` when a damaged layout still gives its settings.
 Opened CheckSchema(sqlite3* db, bool& empty, bool& readable, std::string& why) {
     Stmt q;
-    // SQLite's own tables (sqlite_stat1 after an ANALYZE, say) are not foreign.
+    // SQLite's own tables (sqlite_stat1 after an ANALYZE, say) and the key's
+    // own index are not foreign.
     constexpr const char* kObjects =
-        "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') "
-        "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+        "SELECT type, name, tbl_name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
     int rc = sqlite3_prepare_v2(db, kObjects, -1, &q.s, nullptr);
     bool table = false, view = false, other = false;
+    std::string added;
     for (rc = FirstStep(rc, q.s); rc == SQLITE_ROW; rc = sqlite3_step(q.s)) {
+        const unsigned char* type = sqlite3_column_text(q.s, 0);
         const bool isPrefs = SameText(sqlite3_column_text(q.s, 1), "prefs");
-        const bool isView = SameText(sqlite3_column_text(q.s, 0), "view");
-        table = table || (isPrefs && !isView);
-        view = view || (isPrefs && isView);
-        other = other || !isPrefs;
+        if (SameText(type, "table") || SameText(type, "view")) {
+            const bool isView = SameText(type, "view");
+            table = table || (isPrefs && !isView);
+            view = view || (isPrefs && isView);
+            other = other || !isPrefs;
+        } else if (SameText(sqlite3_column_text(q.s, 2), "prefs") && added.empty()) {
+            // A trigger or an index on our table is not ours: a trigger can
+            // empty the store behind every write, an index can refuse them.
+            const unsigned char* name = sqlite3_column_text(q.s, 1);
+            added = std::string("a ") + reinterpret_cast<const char*>(type) + " " +
+                    LogQuote(name ? reinterpret_cast<const char*>(name) : "", 40) + " on the settings table";
+        } else {
+            other = true;
+        }
     }
     if (rc != SQLITE_DONE) {
         why = ErrorOf(db, "reading the schema");
@@ -213,7 +246,7 @@ Opened CheckSchema(sqlite3* db, bool& empty, bool& readable, std::string& why) {
         why = "no settings table";
         return Opened::Damaged;
     }
-    if (table) {
+    if (table && added.empty()) {
         std::string layout;
         if (WritableLayout(db, layout, rc)) return Opened::Ok;
         if (rc != SQLITE_DONE) {
@@ -221,6 +254,8 @@ Opened CheckSchema(sqlite3* db, bool& empty, bool& readable, std::string& why) {
             return Verdict(rc);
         }
         why = "unexpected table layout: " + layout;
+    } else if (table) {
+        why = added;
     } else {
         why = "the settings table is a view, which cannot be written";
     }
@@ -233,7 +268,9 @@ Opened CheckSchema(sqlite3* db, bool& empty, bool& readable, std::string& why) {
 // Opens the file for writing and makes sure it is a sound settings database.
 // On anything but Ok the connection is closed again and `why` says what was
 // wrong; `readable` tells a damaged file that still gives its settings.
-Opened OpenChecked(const fs::path& file, sqlite3*& out, std::string& why, bool& readable) {
+// `notice` gets a line worth logging on an Ok open: this may run off the main
+// thread, where nothing is logged.
+Opened OpenChecked(const fs::path& file, sqlite3*& out, std::string& why, bool& readable, std::string& notice) {
     out = nullptr;
     readable = false;
     sqlite3* db = nullptr;
@@ -246,7 +283,8 @@ Opened OpenChecked(const fs::path& file, sqlite3*& out, std::string& why, bool& 
         sqlite3_close_v2(db);
         return how;
     };
-    if (rc != SQLITE_OK) return fail(Verdict(rc), ErrorOf(db, "opening"));
+    // A file that did not even open says nothing of its contents.
+    if (rc != SQLITE_OK) return fail(IsCorrupt(rc) ? Opened::Damaged : Opened::Unavailable, ErrorOf(db, "opening"));
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // SQLite quietly opens a file it may not write read-only.
@@ -275,7 +313,8 @@ Opened OpenChecked(const fs::path& file, sqlite3*& out, std::string& why, bool& 
         if (rc == SQLITE_OK) rc = sqlite3_step(q.s);
         if (rc != SQLITE_ROW) return fail(Verdict(rc), ErrorOf(db, "setting WAL mode"));
         // Some file systems cannot do WAL; the store still works, just slower.
-        if (!SameText(sqlite3_column_text(q.s, 0), "wal")) Warn("WAL journal mode not available for " + file.string());
+        if (!SameText(sqlite3_column_text(q.s, 0), "wal"))
+            notice = "WAL journal mode not available for " + LogQuote(file.string(), 200);
     }
     if (!Exec(db, "PRAGMA synchronous=FULL", err)) return fail(Opened::Unavailable, err);
     if (empty && !Exec(db, kCreateTable, err)) return fail(Opened::Unavailable, err);
@@ -283,7 +322,7 @@ Opened OpenChecked(const fs::path& file, sqlite3*& out, std::string& why, bool& 
     return Opened::Ok;
 }
 
-enum class Read { Loaded, Busy, Failed };
+enum class Read { Loaded, Busy, Damaged, Failed };
 
 bool HasLog(const fs::path& file) {
     fs::path wal = file;
@@ -316,6 +355,7 @@ std::string FileUri(const fs::path& file, const char* query) {
 // may not be able to hold; with no log to replay, the file alone holds
 // everything, and is then read as it lies, without locks or index.
 Read ReadOnly(const fs::path& file, PrefMap& out, size_t& skipped, std::string& why) {
+    bool damaged = false;
     for (bool asItLies : {false, true}) {
         if (asItLies && HasLog(file)) break;
         const std::string name = asItLies ? FileUri(file, "immutable=1") : file.string();
@@ -328,7 +368,8 @@ Read ReadOnly(const fs::path& file, PrefMap& out, size_t& skipped, std::string& 
         }
         PrefMap rows;
         size_t skip = 0;
-        if (rc == SQLITE_OK) rc = ReadRows(db, rows, skip);
+        const bool opened = rc == SQLITE_OK;
+        if (opened) rc = ReadRows(db, rows, skip);
         if (rc != SQLITE_DONE && !asItLies) why = ErrorOf(db, "reading");
         sqlite3_close_v2(db);
         // A log that appeared meanwhile may hold newer frames than were read.
@@ -338,8 +379,11 @@ Read ReadOnly(const fs::path& file, PrefMap& out, size_t& skipped, std::string& 
             return Read::Loaded;
         }
         if (IsBusy(rc)) return Read::Busy;
+        // A file that opened and still cannot be read is damaged, unless the
+        // machine is to blame.
+        damaged = opened && Verdict(rc) == Opened::Damaged;
     }
-    return Read::Failed;
+    return damaged ? Read::Damaged : Read::Failed;
 }
 
 std::string Stamp() {
@@ -423,6 +467,7 @@ public:
         fs::create_directories(dir, ec);
         std::string why = ec ? "could not create " + dir.string() + ": " + ec.message() : std::string();
         Start(why);
+        LogNotes();
         waiting_ = mode_ != Mode::Writable || carry_.any;
         if (mode_ == Mode::Unread) {
             // The one line that says why the start waits. The folder and the
@@ -434,12 +479,8 @@ public:
             Warn("progress is not being saved: " + file_.string() + ": " + why + "; trying again in the background");
         }
         if (skipped_) Warn("skipped " + std::to_string(skipped_) + " unreadable settings");
-        try {
-            worker_ = std::thread([this] { Run(); });
-        } catch (const std::system_error& e) {
-            // No thread to spare: commit on the caller's thread instead.
-            Warn(std::string("no commit thread, saving synchronously: ") + e.what());
-        }
+        // No thread to spare: commit on the caller's thread instead.
+        StartWorkerThread(worker_, [this] { Run(); }, "prefs: saving progress");
     }
 
     ~SqliteBackend() override {
@@ -493,8 +534,9 @@ public:
             if (waiting_) Finish(Round(none, true));
         } else {
             std::unique_lock lk(m_);
-            // Give what an earlier round could not save one more try now.
-            if (waiting_ && queue_.empty() && !busy_) {
+            // Give what an earlier round could not save one more try now; a
+            // store not read yet has nothing of this session to save.
+            if (waiting_ && queue_.empty() && !busy_ && !discard_) {
                 retry_ = true;
                 wake_.notify_one();
             }
@@ -506,6 +548,8 @@ public:
     uint64_t CommittedFrame() const override { return committed_.load(std::memory_order_acquire); }
 
     bool Unread() const override { return discard_; }
+
+    bool TakeWholeStateRequest() override { return wantWhole_.exchange(false, std::memory_order_acq_rel); }
 
     bool TakeLateLoad(PrefMap& loaded) override {
         // Without a worker nothing else would ever try the store again.
@@ -549,6 +593,7 @@ private:
     std::atomic<bool> hasNotes_{false};
     std::optional<PrefMap> late_;  // an Unread store's contents, for the main thread
     std::atomic<bool> lateReady_{false};
+    std::atomic<bool> wantWhole_{false};  // a fresh file waits for the whole state
     std::thread worker_;
 
     // Only the thread that writes touches these (after the constructor), in
@@ -560,6 +605,13 @@ private:
     Clock::time_point lastOpen_{};
     bool failing_ = false;
 
+    Opened Open(std::string& why, bool& readable) {
+        std::string notice;
+        const Opened st = OpenChecked(file_, db_, why, readable, notice);
+        if (!notice.empty()) Note(LogLevel::Warning, std::move(notice));
+        return st;
+    }
+
     // Opens the store at start: see the modes at the top of this file.
     void Start(std::string& why) {
         if (Exists(file_) && !fs::is_regular_file(file_)) return Damaged("not a file", false, why);
@@ -567,7 +619,7 @@ private:
         for (;;) {
             bool readable = false;
             std::string err;
-            const Opened st = OpenChecked(file_, db_, err, readable);
+            const Opened st = Open(err, readable);
             if (st == Opened::Ok && Prepare(err)) {
                 ReadRows(db_, initial_, skipped_);
                 mode_ = Mode::Writable;
@@ -588,6 +640,7 @@ private:
                 mode_ = Mode::NotWritable;
                 return;
             }
+            if (r == Read::Damaged) return Damaged(readWhy, false, why);
             if (r == Read::Busy && Clock::now() < deadline) {
                 why.clear();
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -623,7 +676,7 @@ private:
                                                            " settings it still gave"));
         bool ignored = false;
         std::string err;
-        const Opened st = OpenChecked(file_, db_, err, ignored);
+        const Opened st = Open(err, ignored);
         initial_ = std::move(salvage);
         if (!initial_.empty()) carry_ = Pending::Whole(initial_);
         if (st == Opened::Ok && Prepare(err)) {
@@ -726,7 +779,11 @@ private:
         if (mode_ != Mode::Writable) return true;
         if (!carry_.any) return false;
         std::string err;
-        if (!Write(carry_, err)) {
+        int rc = SQLITE_OK;
+        if (!Write(carry_, err, rc)) {
+            // Damage the start's check could not see (a broken key index, say)
+            // shows only now: every later write would fail the same way.
+            if (IsCorrupt(rc)) return ReplaceDamaged(err);
             // Said once; the next change or the timer tries again.
             if (err != lastError_)
                 Note(LogLevel::Warning, "progress is not being saved: " + err + "; trying again in the background");
@@ -755,7 +812,7 @@ private:
         bool readable = false;
         std::string err;
         // Never moves anything aside here: the start already judged the file.
-        if (OpenChecked(file_, db_, err, readable) == Opened::Ok && Prepare(err)) {
+        if (Open(err, readable) == Opened::Ok && Prepare(err)) {
             mode_ = Mode::Writable;
             failing_ = true;  // say so once the whole state is written
             return;
@@ -770,7 +827,7 @@ private:
         size_t skipped = 0;
         bool readable = false;
         std::string err;
-        if (OpenChecked(file_, db_, err, readable) == Opened::Ok && Prepare(err) &&
+        if (Open(err, readable) == Opened::Ok && Prepare(err) &&
             ReadRows(db_, state, skipped) == SQLITE_DONE) {
             mode_ = Mode::Writable;
         } else {
@@ -794,8 +851,47 @@ private:
         return false;
     }
 
-    bool Write(const Pending& p, std::string& err) {
-        if (!Exec(db_, "BEGIN IMMEDIATE", err)) return false;
+    // The file turned out damaged while writing: moves it aside and starts a
+    // fresh one, into which the main thread hands the whole state it holds
+    // (read from the old file, and everything played since).
+    bool ReplaceDamaged(const std::string& err) {
+        Close();
+        carry_ = Pending{};
+        wantWhole_.store(true, std::memory_order_release);
+        std::string moveWhy;
+        const auto moved = MoveAside(file_, moveWhy);
+        if (!moved) {
+            // Opened again on the timer; each attempt moves it again first.
+            const std::string text = err + "; " + moveWhy;
+            if (text != lastError_)
+                Note(LogLevel::Warning, "progress is not being saved: " + text + "; trying again in the background");
+            lastError_ = text;
+            failing_ = true;
+            lastOpen_ = Clock::now();
+            mode_ = Mode::NotWritable;
+            return true;
+        }
+        Note(LogLevel::Warning, file_.string() + " turned out damaged (" + err + "); moved it to " + moved->string() +
+                                    " and saving the progress in play to a fresh one");
+        lastError_.clear();
+        bool ignored = false;
+        std::string openWhy;
+        if (Open(openWhy, ignored) == Opened::Ok && Prepare(openWhy)) {
+            mode_ = Mode::Writable;
+            return false;
+        }
+        Close();
+        lastOpen_ = Clock::now();
+        mode_ = Mode::NotWritable;
+        return true;
+    }
+
+    bool Write(const Pending& p, std::string& err, int& rc) {
+        auto failed = [&] {
+            rc = sqlite3_errcode(db_);
+            return false;
+        };
+        if (!Exec(db_, "BEGIN IMMEDIATE", err)) return failed();
         bool ok = !p.eraseAll || Step(clear_, err, "erasing");
         for (auto it = p.writes.begin(); ok && it != p.writes.end(); ++it) {
             const auto& [key, v] = *it;
@@ -822,6 +918,7 @@ private:
             ok = Step(put_, err, "writing");
         }
         if (ok) ok = Exec(db_, "COMMIT", err);
+        if (!ok) failed();
         if (!ok && !sqlite3_get_autocommit(db_)) {
             std::string ignored;
             Exec(db_, "ROLLBACK", ignored);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ad_network.h"
+#include "device.h"
 #include "engine.h"
 #include "per_engine.h"
 #include "log.h"
@@ -324,6 +325,7 @@ const FrameView& Presenter::Build(Vector2 screen, float density) {
     v.sounds.clear();
     v.markers.clear();
     v.keys.clear();
+    v.focusShown = false;
     v.minimap = {};
     v.camera = {};
     v.engineSound = {};
@@ -468,6 +470,9 @@ Hit Presenter::PointerDown(int pointer, Vector2 point) {
     const Hit hit = HitTest(point);
     // A press anywhere but the field being edited ends the edit.
     if (focused_ && !(hit.kind == HitKind::InputField && hit.target == focused_)) EndEdit();
+    // A control that does not take the tap (greyed, locked) says so with a buzz.
+    if (hit.kind == HitKind::Blocked && hit.quad >= 0 && view_.ui[static_cast<size_t>(hit.quad)].target)
+        Handheld::Vibrate(Handheld::kRefusedMs);
     Object* o = ObjectRegistry::Resolve(hit.target);
     const Rect rect = hit.quad >= 0 ? ControlRect(view_, hit.target, view_.ui[static_cast<size_t>(hit.quad)].rect) : Rect{};
     switch (hit.kind) {
@@ -526,6 +531,17 @@ Hit Presenter::PointerUp(int pointer, Vector2 point) {
 Hit Presenter::Click(Vector2 point) {
     PointerDown(0, point);
     return PointerUp(0, point);
+}
+
+Hit Presenter::PressAt(Vector2 point) {
+    const Hit hit = HitTest(point);
+    if (focused_ && !(hit.kind == HitKind::InputField && hit.target == focused_)) EndEdit();
+    if (hit.kind == HitKind::Button) {
+        if (auto* b = dynamic_cast<Button*>(ObjectRegistry::Resolve(hit.target))) b->Press();
+    } else if (hit.kind == HitKind::Ad) {
+        ads::AdNetwork::Tap(point.x, point.y);
+    }
+    return hit;
 }
 
 void Presenter::ReleaseAll() {
@@ -621,6 +637,8 @@ void NullHost::Frame() {
     r.openURL.Drain(urlBuf_);
     r.oneShots.Drain(soundBuf_);
     r.intents.Drain(intentBuf_);
+    r.vibrations.Drain(vibrationBuf_);
+    r.askMotionPermission = false;
     urls_ += urlBuf_.size();
     sounds_ += soundBuf_.size();
 }

@@ -173,6 +173,10 @@ struct FrameView {
     std::vector<SoundView> sounds;
     std::vector<MapMarkerView> markers;
     std::vector<KeyView> keys;  // back to front, as the controls are drawn
+    // The button a game pad's focus is on, ringed by the host; set by Gamepad after
+    // the view is built.
+    bool focusShown = false;
+    Rect focusRect;
     EngineSoundView engineSound;
     MinimapFrame minimap;
     CameraView camera;
@@ -225,6 +229,17 @@ public:
     Hit PointerUp(int pointer, Vector2 point);
     // Down and up at one point.
     Hit Click(Vector2 point);
+    // A press at one point with no pointer held (a pad's A on its focus): the
+    // button there fires, the ad layers take a tap; a covered button does not.
+    Hit PressAt(Vector2 point);
+    // Whether the full-screen ad or the consent form takes every press.
+    bool adModal() const { return adModal_; }
+    // The pad's focus ring in the view until the next Build.
+    void ShowFocus(const Rect& r) {
+        view_.focusShown = true;
+        view_.focusRect = r;
+    }
+    void HideFocus() { view_.focusShown = false; }
     // Lets go of everything held (the window lost focus).
     void ReleaseAll();
 
@@ -297,6 +312,10 @@ struct HostRequests {
     RequestQueue<std::string> openURL;
     RequestQueue<SoundRequest> oneShots;
     RequestQueue<AndroidStartedActivity> intents;
+    RequestQueue<int> vibrations;  // milliseconds
+    // The game wants the phone's orientation: a host whose browser asks the player
+    // does so from its next input event, then clears this.
+    bool askMotionPermission = false;
 
     static HostRequests& Get();
 };
@@ -317,6 +336,7 @@ private:
     std::vector<std::string> urlBuf_;
     std::vector<SoundRequest> soundBuf_;
     std::vector<AndroidStartedActivity> intentBuf_;
+    std::vector<int> vibrationBuf_;
     size_t urls_ = 0, sounds_ = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "log.h"
 #include "service_records.h"
 #include "time.h"
+#include "worker_thread.h"
 
 namespace engine {
 
@@ -59,8 +60,9 @@ FetchOutcome ReadDocument(const std::string& source, double timeout, const std::
 class DocumentWorker {
 public:
     using Done = std::function<void(FetchOutcome)>;
-    DocumentWorker() : thread_([this] { Run(); }) {}
+    DocumentWorker() { StartWorkerThread(thread_, [this] { Run(); }, "remote config: reading documents"); }
     ~DocumentWorker() {
+        if (!thread_.joinable()) return;
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
@@ -70,6 +72,9 @@ public:
         thread_.join();
     }
     void Submit(std::string source, double timeout, Done done) {
+        // No thread: read here, on the main thread; the answer still goes
+        // through the inbox, so it lands where a worker's would.
+        if (!thread_.joinable()) return done(ReadDocument(source, timeout, &abort_));
         {
             std::lock_guard lock(mutex_);
             jobs_.push_back(Job{std::move(source), timeout, std::move(done)});

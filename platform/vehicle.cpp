@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
 
 #include "engine.h"
 #include "physics.h"
+#include "present.h"
 
 namespace engine {
 
@@ -12,7 +15,23 @@ namespace {
 struct PlayerVehicleState {
     Ref<VehicleController> current;
 };
+struct AnalogSteerState {
+    std::array<float, AnalogSteer::kSources> value{};
+};
 }  // namespace
+
+void AnalogSteer::Set(Source source, float value) {
+    Engine* e = Engine::Current();
+    if (!e || source < 0 || source >= kSources) return;
+    e->GetOrAddService<AnalogSteerState>().value[source] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+}
+float AnalogSteer::Value() {
+    Engine* e = Engine::Current();
+    if (!e) return 0;
+    float sum = 0;
+    for (float v : e->GetOrAddService<AnalogSteerState>().value) sum += v;
+    return std::clamp(sum, -1.0f, 1.0f);
+}
 
 VehicleController* PlayerVehicle::Current() {
     Engine* e = Engine::Current();
@@ -27,48 +46,138 @@ void VehicleController::OnDisable() {
     if (PlayerVehicle::Current() == this) PlayerVehicle::Set(nullptr);
 }
 
+namespace {
+
+constexpr float kGravity = 9.81f;
+constexpr float kCentreHeight = 1.2f;  // m, the bus's weight above the road
+constexpr float kYawInertia = 12.5f;   // m², per kg: a box 12 m by 2.5 m
+constexpr float kBumpSpeed = 1;     // m/s lost to one knock: less is a scrape
+constexpr float kRubSpeed = 0.2f;   // m/s a step: pressing on against a wall, not knocking
+
+float Toward(float from, float to, float step) { return from < to ? std::min(to, from + step) : std::max(to, from - step); }
+
+}  // namespace
+
 void VehicleController::FixedUpdate() {
     if (!body_) body_ = GetComponent<Rigidbody>();
     Rigidbody* rb = body_.get();
     if (!rb) return;
+    const float dt = Time::FixedDeltaTime();
+    const bool drive = engineRunning_ && canControl;
+    const float target = drive ? std::clamp(steerInput, -1.0f, 1.0f) : 0.0f;
+    if (steerAnalog) {
+        steer_ = target;
+    } else {
+        // A key turns the wheel at the driver's pace, and lets it run back to the centre.
+        const bool back = target == 0 || (steer_ != 0 && (target > 0) != (steer_ > 0));
+        steer_ = Toward(steer_, target, dt / std::max(back ? steerReturnTime : steerTime, 1e-3f));
+    }
     if (rb->isKinematic || !rb->isActiveAndEnabled()) {
         speed_ = 0;
         return;
     }
+    // A knock may take a few steps (a corner meets first, then the side): its cost is
+    // added up while the contact takes more than a rub's worth, and told once it eases.
+    const Vector3 knock = rb->contactVelocityChange();
+    const float lost = std::sqrt(knock.x * knock.x + knock.z * knock.z);
+    if (lost > kRubSpeed) {
+        knock_ += lost;
+    } else if (knock_ > 0) {
+        const float total = std::exchange(knock_, 0.0f);
+        if (total >= kBumpSpeed) {
+            if (bumpClip && audioType != VehicleAudioType::Off)
+                HostRequests::Get().oneShots.Push({bumpClip, std::clamp(total / 8, 0.2f, 1.0f) * AudioListener::volume()});
+            onBump.Invoke(total);
+        }
+    }
+
     Vector3 fwd = transform().forward();
     fwd.y = 0;
     fwd = fwd.Normalized();
     if (fwd.SqrMagnitude() == 0) return;  // nose straight up or down: nothing to steer
-    const float dt = Time::FixedDeltaTime();
-    float s = Vector3::Dot(rb->velocity, fwd);  // m/s, negative when backing
-    speed_ = std::fabs(s) * 3.6f;
+    const Vector3 right{fwd.z, 0, -fwd.x};
+    float u = Vector3::Dot(rb->velocity, fwd);  // m/s, negative when backing
+    float w = Vector3::Dot(rb->velocity, right);
+    speed_ = std::fabs(u) * 3.6f;  // as the last step moved it
+    float yaw = rb->angularVelocity.y * kDegToRad;  // rad/s, positive turns right
 
-    const bool drive = engineRunning_ && canControl;
     auto pedal = [&](float v) { return drive ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
     const float gas = pedal(gasInput), brake = pedal(brakeInput), hand = pedal(handbrakeInput);
-    const float steer = drive ? std::clamp(steerInput, -1.0f, 1.0f) : 0.0f;
+
+    // Full lock for this speed: the walking-pace circle, narrowed so the tyres are never
+    // asked for more than the bus may lean on them.
+    const float half = wheelbase * 0.5f;
+    const float rearRadius = std::sqrt(std::max(minTurnRadius * minTurnRadius - half * half, 1.0f));
+    float lock = std::atan(wheelbase / rearRadius);
+    const float v2 = u * u;
+    if (v2 > 1e-4f) {
+        lock = std::min(lock, std::atan(wheelbase * maxLateralAcceleration / v2));
+        lock = std::min(lock, std::atan(wheelbase * maxYawRate * kDegToRad / std::fabs(u)));
+    }
+    const float delta = steer_ * lock;
+    steerAngle_ = delta * kRadToDeg;
 
     // Along the way the bus goes: backing, or about to back when the brake is held at a standstill.
     constexpr float kStanding = 0.3f;  // m/s
-    const bool backward = s < -kStanding || (std::fabs(s) <= kStanding && brake > 0 && gas == 0);
+    const bool backward = u < -kStanding || (std::fabs(u) <= kStanding && brake > 0 && gas == 0);
     const float dir = backward ? -1.0f : 1.0f;
     const float push = backward ? brake : gas;  // pedal that drives on
     const float hold = backward ? gas : brake;  // pedal that stops
-    const float limit = (backward ? reverseTopSpeed : topSpeed) / 3.6f;
-    float v = s * dir;
-    if (push > 0 && v < limit) v = std::min(limit, v + (backward ? reverseAcceleration : acceleration) * push * dt);
-    const float stop = hold * brakeDeceleration + hand * handbrakeDeceleration + (push > 0 ? 0 : coastDeceleration);
-    if (stop > 0) v = v > 0 ? std::max(0.0f, v - stop * dt) : std::min(0.0f, v + stop * dt);
-    s = v * dir;
-
-    float yaw = 0;
-    if (steer != 0 && minTurnRadius > 0) {
-        const float rate = std::min(maxYawRate, std::fabs(s) / minTurnRadius * kRadToDeg);
-        yaw = steer * rate * (s < 0 ? -1.0f : 1.0f);
+    const float along = u * dir;
+    float pull = 0;
+    if (push > 0) {
+        if (backward) {
+            pull = along < reverseTopSpeed / 3.6f ? reverseAcceleration * push : 0;
+        } else {
+            const float top = topSpeed / 3.6f;
+            const float governor = std::clamp((top - along) / 0.1f, 0.0f, 1.0f);
+            pull = push * governor * std::min(acceleration, enginePower / std::max(along, 0.1f));
+        }
     }
-    // Tyres grip: the bus goes where it points; sideways speed from a knock is lost.
-    rb->velocity = fwd * s + Vector3{0, rb->velocity.y, 0};
-    rb->angularVelocity = {0, yaw, 0};
+    // Rolling resistance only while the bus rolls and the pedal is off.
+    const float stop = hold * brakeDeceleration + hand * handbrakeDeceleration + (push > 0 ? 0 : coastDeceleration);
+
+    // The springs carry the weight forward under braking and back as it pulls away.
+    const float accelNow = (pull - (along > 0 ? stop : 0)) * dir;
+    const float settled = 0.5f - kCentreHeight * accelNow / (kGravity * wheelbase);
+    const float w0 = 2 * std::numbers::pi_v<float> * suspensionHz;
+    loadRate_ += (w0 * w0 * (settled - frontLoad_) - 2 * w0 * loadRate_) * dt;
+    frontLoad_ = std::clamp(frontLoad_ + loadRate_ * dt, 0.1f, 0.9f);
+
+    // The tyres: each axle's sideways slip taken up to its grip, worked through a few
+    // times because the two axles share one body (per kg of bus, in the bus's frame).
+    const float axle[2] = {half, -half};
+    const float limit[2] = {grip * kGravity * frontLoad_ * dt, grip * kGravity * (1 - frontLoad_) * dt};
+    const float sn[2] = {std::sin(delta), 0}, cs[2] = {std::cos(delta), 1};
+    float taken[2] = {0, 0};
+    for (int it = 0; it < 6; ++it)
+        for (int k = 0; k < 2; ++k) {
+            // Sideways along the wheel: (-sin, cos) in (forward, right).
+            const float slip = -sn[k] * u + cs[k] * (w + yaw * axle[k]);
+            const float arm = axle[k] * cs[k];
+            const float mass = 1.0f / (1.0f + arm * arm / kYawInertia);
+            const float before = taken[k];
+            taken[k] = std::clamp(before - slip * mass, -limit[k], limit[k]);
+            const float j = taken[k] - before;
+            u += -sn[k] * j;
+            w += cs[k] * j;
+            yaw += arm * j / kYawInertia;
+        }
+
+    // Engine and brakes along the bus, the brakes never past a standstill; all
+    // within the grip left over, so a full stop keeps the bus straight.
+    float v = u * dir;
+    const float spare = grip * kGravity;
+    if (pull > 0) v += std::min(pull, spare) * dt;
+    if (stop > 0 && v > 0) v = std::max(0.0f, v - std::min(stop, spare) * dt);
+    u = v * dir;
+    if (std::fabs(u) < 1e-3f && push == 0) u = 0;
+    if (std::fabs(u) < 0.05f && std::fabs(w) < 0.05f && push == 0) {
+        // At rest the tyres hold it where it stands.
+        u = w = yaw = 0;
+    }
+    rb->velocity = fwd * u + right * w + Vector3{0, rb->velocity.y, 0};
+    rb->angularVelocity = {0, yaw * kRadToDeg, 0};
 }
 
 void VehicleInputPanel::Update() {
@@ -87,8 +196,15 @@ void VehicleInputPanel::Update() {
     if (mode == VehicleInputMode::SteeringWheel) {
         SteeringWheelControl* w = steeringWheel.get();
         v->steerInput = w ? w->input() : 0.0f;
+        v->steerAnalog = true;
     } else {
         v->steerInput = in(Right) - in(Left);
+        v->steerAnalog = false;
+    }
+    // A stick or the tilt goes straight to the wheels, as the on-screen wheel does.
+    if (const float analog = AnalogSteer::Value(); analog != 0) {
+        v->steerInput = analog;
+        v->steerAnalog = true;
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The vehicle package: the bus's controller, the on-screen driving controls and
 // the camera that follows the bus. The controller drives the Rigidbody on its
-// object; the physics world integrates it, applies its drag and rests it on the ground.
+// object as four wheels on the flat ground would; the physics world moves it, keeps
+// it out of solids, applies its drag and rests it on the ground.
 #include <array>
 
+#include "audio.h"
 #include "event.h"
 #include "object.h"
 #include "scene.h"
@@ -34,20 +36,47 @@ public:
     float speed() const { return speed_; }
     void SetSpeed(float kmh) { speed_ = kmh; }
 
-    // Dynamics of a city bus. With drag 0.05 on the Rigidbody (gas held) it reaches
-    // 60 km/h in about 12 s; with drag 0.3 (gas released) it coasts to a stop from
-    // 60 km/h in about 5.5 s.
+    // A 12 m city bus on two axles. The engine pulls with `acceleration` from a
+    // standstill and, past the speed where its power runs out, with enginePower /
+    // speed, so it pulls harder at low speed; a governor holds it at topSpeed. The
+    // brakes stay within the tyres' grip, so a full stop does not skid. With the
+    // game's drag on the Rigidbody (0.05 on the gas, 0.3 off it) a bus of the default
+    // tune goes 0 to 50 km/h in about 7 s and stops from 50 km/h in about 3 s.
     float topSpeed = 70;               // km/h
     float reverseTopSpeed = 15;        // km/h, by holding the brake from a standstill
-    float acceleration = 1.8f;         // m/s² at full gas
+    float acceleration = 2.4f;         // m/s² at full gas from a standstill
+    float enginePower = 26;            // W per kg of bus
     float reverseAcceleration = 1.2f;  // m/s²
-    float brakeDeceleration = 6;       // m/s² at full brake
-    float handbrakeDeceleration = 4;   // m/s²
-    float coastDeceleration = 1.2f;    // m/s² off the gas: rolling and engine braking
-    // Full lock turns the bus on a circle of minTurnRadius, so the turn rate grows
-    // with speed, up to maxYawRate (degrees/s); standing, it does not turn.
-    float minTurnRadius = 10;  // m
-    float maxYawRate = 35;
+    float brakeDeceleration = 3.1f;    // m/s² at full brake
+    float handbrakeDeceleration = 2;   // m/s² (the rear wheels only)
+    float coastDeceleration = 0.15f;   // m/s² off the gas: rolling and engine braking
+    // Steering: the front wheels turn the bus about its rear axle. At full lock and
+    // walking pace the bus's centre goes round a circle of minTurnRadius. A held key
+    // or arrow turns the wheel to full lock in steerTime and lets it back to the
+    // centre in steerReturnTime; an analog input (steerAnalog) goes straight through.
+    // The lock narrows with speed, so a full turn never asks more than
+    // maxLateralAcceleration of the tyres, nor turns faster than maxYawRate.
+    float minTurnRadius = 11;  // m
+    float wheelbase = 6;       // m, front axle to rear, the axles 3 m either side of the centre
+    float steerTime = 0.8f, steerReturnTime = 0.5f;  // s
+    bool steerAnalog = false;
+    float maxLateralAcceleration = 4;  // m/s²
+    float maxYawRate = 35;             // degrees/s
+    // Tyres: sideways slip of an axle is taken up to grip × the axle's load, and the
+    // load moves between the axles on the springs as the bus brakes and pulls away.
+    float grip = 0.8f;
+    float suspensionHz = 1.5f;  // the springs' natural frequency, critically damped
+
+    // The front wheels' angle now, degrees (positive turns right), and the share of
+    // the bus's weight on the front axle.
+    float steerAngle() const { return steerAngle_; }
+    float frontLoad() const { return frontLoad_; }
+
+    // A knock against something solid, with the speed it cost the bus (m/s): the
+    // camera shakes, the host plays a bump and the phone may vibrate.
+    Event<float> onBump;
+    // The knock's sound, louder for a harder knock (none while the audio type is Off).
+    AudioClipPtr bumpClip = AudioClip::Create("Bump", 0.45f);
 
     // Drives the Rigidbody on this object (none: only the inputs are kept). Inputs
     // count only with the engine running and canControl on; a kinematic body stands.
@@ -58,6 +87,10 @@ public:
 private:
     bool engineRunning_ = false;
     float speed_ = 0;
+    float steer_ = 0;  // the wheel, -1..1
+    float steerAngle_ = 0;
+    float frontLoad_ = 0.5f, loadRate_ = 0;
+    float knock_ = 0;  // speed lost so far to the knock under way
     Ref<Rigidbody> body_;
 };
 
@@ -100,7 +133,19 @@ private:
     float value_ = 0;
 };
 
+// Steering from off the screen, -1 (full left) to 1 (full right) from each source:
+// a pad's stick, the phone's tilt. Per engine; a source that lets go sets 0.
+class AnalogSteer {
+public:
+    enum Source { Pad, Tilt, kSources };
+    static void Set(Source source, float value);
+    // The sources together, -1..1.
+    static float Value();
+};
+
 // The on-screen input component: which controls feed which input, and the mode.
+// While the analog steer is off centre it is passed straight through, over the
+// on-screen steering.
 class VehicleInputPanel : public Component {
 public:
     ENGINE_COMPONENT(VehicleInputPanel)

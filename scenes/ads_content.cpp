@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/log.h"
+
 namespace scenes {
 
 namespace {
@@ -59,8 +61,9 @@ bool ReadAdsContent(const nlohmann::json& j, AdsData& a, std::string& error) {
     else if (a.countdownSeconds < 0 || a.countdownSeconds > 60) error = "ads.json: countdown seconds must be 0 to 60";
     for (const AdUnitData& b : a.banners) {
         if (!error.empty()) break;
-        if (!OneOf(b.size, kSizes)) error = "ads.json: unknown banner size \"" + b.size + "\"";
-        else if (!OneOf(b.position, kPositions)) error = "ads.json: unknown banner position \"" + b.position + "\"";
+        if (!OneOf(b.size, kSizes)) error = "ads.json: unknown banner size " + engine::LogQuote(b.size, 60);
+        else if (!OneOf(b.position, kPositions))
+            error = "ads.json: unknown banner position " + engine::LogQuote(b.position, 60);
     }
     for (const PromoGameData& p : a.crossPromotion)
         if (error.empty() && p.link.rfind("https://", 0) != 0) error = "ads.json: cross-promotion links must be https";

@@ -21,6 +21,10 @@ constexpr size_t kMaxTrafficCars = 400;
 constexpr size_t kMaxLoops = 100, kMaxLoopPoints = 1000;
 constexpr size_t kMaxBuses = 7;
 constexpr size_t kMaxListed = 300;  // stations, tracks, pictures, countries, promotions, scenery
+// The city's scenery in all: every zone, walker and target, row, tree and leaf
+// is an object of the gameplay scene.
+constexpr size_t kMaxCityObjects = 20000;
+constexpr int kMaxTreesPerRow = 200, kMaxLeavesPerTree = 16;
 
 // Walks one file. Every getter names the field it looks at; the first fault
 // ends the walk with its line in `error`.
@@ -194,11 +198,56 @@ void Music(Walk& w, const json& j) {
 void City(Walk& w, const json& j) {
     w.Array(j, "", "fuelStations", 0, kMaxListed,
             [&](const json& a, const std::string& p, size_t i) { w.PoseAt(a[i], Walk::Index(p, i)); });
-    // The scenery's lists may be left out; each entry is checked where it is read.
-    for (const char* k : {"trafficReleaseZones", "pedestrians"})
-        if (j.contains(k)) w.Array(j, "", k, 0, kMaxListed);
-    if (const auto trees = j.find("trees"); trees != j.end() && trees->is_object() && trees->contains("rows"))
-        w.Array(*trees, "trees", "rows", 0, kMaxListed);
+    // The scenery's lists may be left out; what is there is in range.
+    size_t objects = 0;
+    if (j.contains("trafficReleaseZones"))
+        if (const json* zones = w.Array(j, "", "trafficReleaseZones", 0, kMaxListed,
+                                        [&](const json& a, const std::string& p, size_t i) {
+                                            const std::string zp = Walk::Index(p, i);
+                                            if (const json* v = w.Member(a[i], zp, "position"))
+                                                w.Point(*v, Walk::Join(zp, "position"));
+                                            if (a[i].contains("yaw")) w.Number(a[i], zp, "yaw", -360, 360);
+                                            if (const auto size = a[i].find("size"); size != a[i].end())
+                                                w.ArrayAt(*size, Walk::Join(zp, "size"), 3, 3,
+                                                          [&](const json& xyz, const std::string& sp, size_t k) {
+                                                              w.NumberAt(xyz[k], Walk::Index(sp, k), 0.1, 1000);
+                                                          });
+                                        }))
+            objects += zones->size();
+    if (j.contains("pedestrians"))
+        if (const json* people = w.Array(j, "", "pedestrians", 0, kMaxListed,
+                                         [&](const json& a, const std::string& p, size_t i) {
+                                             const std::string pp = Walk::Index(p, i);
+                                             for (const char* k : {"from", "to"})
+                                                 if (const json* v = w.Member(a[i], pp, k)) w.Point(*v, Walk::Join(pp, k));
+                                             if (a[i].contains("speed")) w.Number(a[i], pp, "speed", 0, 20);
+                                         }))
+            objects += 2 * people->size();  // a walker and its target
+    if (const auto trees = j.find("trees"); trees != j.end() && trees->is_object()) {
+        const json& t = *trees;
+        long long leaves = 3;
+        if (t.contains("leavesPerTree")) {
+            w.Integer(t, "trees", "leavesPerTree", 0, kMaxLeavesPerTree);
+            if (!w.Failed()) leaves = t.at("leavesPerTree").get<long long>();
+        }
+        if (t.contains("wind")) {
+            const json& wind = t.at("wind");
+            if (wind.contains("amplitude")) w.Number(wind, "trees.wind", "amplitude", 0, 10);
+            if (wind.contains("frequency")) w.Number(wind, "trees.wind", "frequency", 0, 20);
+            if (wind.contains("direction")) w.Point(wind.at("direction"), "trees.wind.direction");
+        }
+        if (t.contains("rows"))
+            w.Array(t, "trees", "rows", 0, kMaxListed, [&](const json& a, const std::string& p, size_t i) {
+                const std::string rp = Walk::Index(p, i);
+                for (const char* k : {"from", "to"})
+                    if (const json* v = w.Member(a[i], rp, k)) w.Point(*v, Walk::Join(rp, k));
+                w.Integer(a[i], rp, "trees", 1, kMaxTreesPerRow);
+                if (!w.Failed()) objects += 1 + a[i].at("trees").get<size_t>() * static_cast<size_t>(1 + leaves);
+            });
+    }
+    if (!w.Failed() && objects > kMaxCityObjects)
+        return void(w.Fail("trees", "the scenery makes " + std::to_string(objects) + " objects, more than " +
+                                        std::to_string(kMaxCityObjects)));
     const json* t = w.Member(j, "", "traffic");
     if (!t) return;
     w.Integer(*t, "traffic", "carsPerLoop", 0, kMaxCarsPerLoop);
@@ -245,13 +294,19 @@ void Menus(Walk& w, const json& j) {
     });
 }
 
+void Ads(Walk& w, const json& j) {
+    w.Integer(j, "", "minRamGB", 0, 1024);
+    w.Integer(j, "", "appOpenStartupSeconds", 0, 3600);
+    if (const json* c = w.Member(j, "", "countdown")) w.Integer(*c, "countdown", "seconds", 0, 60);
+}
+
 }  // namespace
 
 bool CheckContentFile(const std::filesystem::path& file, const json& j, std::string& error) {
     using Rules = void (*)(Walk&, const json&);
     static const std::pair<std::string_view, Rules> kFiles[] = {
         {"levels.json", Levels}, {"weathers.json", Weathers}, {"buses.json", Buses}, {"music.json", Music},
-        {"city.json", City},     {"links.json", Links},       {"menus.json", Menus},
+        {"city.json", City},     {"links.json", Links},       {"menus.json", Menus},     {"ads.json", Ads},
     };
     const std::string name = file.filename().string(), shown = file.string();
     for (const auto& [known, rules] : kFiles) {

@@ -21,6 +21,7 @@
 #include "platform/vehicle.h"
 #include "ads/BannerPlacements.h"
 #include "scenes/build.h"
+#include "scenes/bus_tune.h"
 #include "scenes/reward_buttons.h"
 #include "scenes/scenes.h"
 #include "scenes/world_build.h"
@@ -132,7 +133,7 @@ void BuildBuses(const Content& c, GameManager* gm, GameObject* root) {
         shell->size = {2.5f, 3.2f, 12};
         shell->center = {0, 1.6f, 0};
         auto* vc = bus->AddComponent<VehicleController>();
-        vc->topSpeed = 60 + 25 * c.buses[i].speed;
+        TuneBus(*vc, c.buses[i]);
         bus->AddComponent<CarCollisionController>();
         gm->carToPlay.push_back(bus);
 

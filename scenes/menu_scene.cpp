@@ -5,6 +5,7 @@
 #include "gameplay/LevelManager.h"
 #include "menus/Avatarselection.h"
 #include "menus/BusSelection.h"
+#include "menus/DeviceSetting.h"
 #include "menus/MainMenuManager.h"
 #include "menus/ModeSelection.h"
 #include "menus/PlayerProfile.h"
@@ -259,6 +260,14 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
     auto* privacy = settings->AddComponent<PrivacyOptionsButton>();
     privacy->button = m.Btn("PrivacyOptionsButton", settings, BIND(privacy, &PrivacyOptionsButton::onPrivacyOptionsButtonClick))
                           ->gameObject();
+    // What the phone adds: steering by tilting it, and its buzz.
+    auto* device = settings->AddComponent<DeviceSetting>();
+    auto caption = [](Button* b) {
+        Transform* t = b->gameObject()->transform().Find("Caption");
+        return Ref<Text>(t ? t->gameObject()->GetComponent<Text>() : nullptr);
+    };
+    device->tiltCaption = caption(m.Btn("TiltButton", settings, BIND(device, &DeviceSetting::onTiltClick)));
+    device->vibrationCaption = caption(m.Btn("VibrationButton", settings, BIND(device, &DeviceSetting::onVibrationClick)));
 
     // Free coins with the one-time gifts.
     GameObject* coins = Panel(ui, "CoinsPanel", screen);

@@ -35,6 +35,19 @@ target_compile_definitions(web_sqlite3 PRIVATE
 target_compile_options(web_sqlite3 PRIVATE -w -Os)
 add_library(SQLite::SQLite3 ALIAS web_sqlite3)
 
+# Bullet from Debian's source package of the desktop's version, which scripts/web
+# fetched and checked: only the parts the solid contacts use.
+set(BUSGAME_BULLET_DIR "" CACHE PATH "Folder holding Bullet's src (LinearMath, BulletCollision, BulletDynamics)")
+if(NOT EXISTS ${BUSGAME_BULLET_DIR}/btBulletDynamicsCommon.h)
+  message(FATAL_ERROR "BUSGAME_BULLET_DIR must hold Bullet's src folder; scripts/web fetches it")
+endif()
+file(GLOB_RECURSE BUSGAME_BULLET_SOURCES CONFIGURE_DEPENDS
+  ${BUSGAME_BULLET_DIR}/LinearMath/*.cpp ${BUSGAME_BULLET_DIR}/BulletCollision/*.cpp
+  ${BUSGAME_BULLET_DIR}/BulletDynamics/*.cpp)
+add_library(busgame_bullet STATIC ${BUSGAME_BULLET_SOURCES})
+target_include_directories(busgame_bullet SYSTEM PUBLIC ${BUSGAME_BULLET_DIR})
+target_compile_options(busgame_bullet PRIVATE -w)
+
 set(BUSGAME_WEB_INCLUDE ${CMAKE_BINARY_DIR}/include)
 file(COPY /usr/include/nlohmann /usr/include/stb DESTINATION ${BUSGAME_WEB_INCLUDE})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)

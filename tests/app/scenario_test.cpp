@@ -526,6 +526,28 @@ TEST(ScenarioRestart, OpensTheGameAgainOnTheSameStore) {
     EXPECT_EQ(Engine::Current(), nullptr);
 }
 
+// A store that cannot be written yet keeps every frame handed to it; frames
+// of the engine after a restart come after them, never among them.
+TEST(ScenarioRestart, FramesAfterARestartFollowEveryFrameHandedOver) {
+    struct Held final : PrefsBackend {
+        std::shared_ptr<std::vector<uint64_t>> frames = std::make_shared<std::vector<uint64_t>>();
+        PrefMap Load() override { return {}; }
+        void Commit(PrefBatch batch) override { frames->push_back(batch.frame); }
+        void Flush() override {}
+        uint64_t CommittedFrame() const override { return 0; }
+    };
+    auto held = std::make_unique<Held>();
+    auto frames = held->frames;
+    app::ScenarioGame game;
+    game.config.prefs = std::move(held);
+    Outcome o = RunOwned("click Menu/CoinButton\nwait 0.1\nclick Menu/CoinButton\nrestart\nclick Menu/CoinButton",
+                         std::move(game));
+    EXPECT_EQ(o.status, 0) << o.err;
+    ASSERT_GE(frames->size(), 3u);
+    EXPECT_EQ(std::adjacent_find(frames->begin(), frames->end(), std::greater_equal<>()), frames->end())
+        << "frame numbers only grow: " << testing::PrintToString(*frames);
+}
+
 TEST(ScenarioRestart, AnErasedStoreStaysErased) {
     auto durable = std::make_shared<PrefMap>();
     Outcome o = RunOwned("click Menu/CoinButton\nerase-store\nrestart\nexpect-absent Coins", OnStore(durable));

@@ -70,18 +70,18 @@ TEST(LevelStart, MasterVolumeComesFromSavedProgress) {
     EXPECT_FLOAT_EQ(AudioListener::volume(), 0.7f);
 }
 
-TEST(LevelStart, DamagedStoreFallsBackToTheFirstEntries) {
+TEST(LevelStart, DamagedStoreStartsTheNearestEntries) {
     Level l([] {
         PlayerPrefs::SetInt("LevelToPlay", 99);
         PlayerPrefs::SetInt("BusToPlayInGame", -1);
         PlayerPrefs::SetInt("ModeToPlay", 7);
     });
-    EXPECT_TRUE(l.Shown(l.gm->levels[0]));
+    EXPECT_TRUE(l.Shown(l.gm->levels[39]));
     EXPECT_TRUE(l.gm->carToPlay[0]->activeInHierarchy());
-    EXPECT_TRUE(l.Shown(l.gm->modesToPlay[0]));
+    EXPECT_TRUE(l.Shown(l.gm->modesToPlay[3]));
     for (const char* key : {"\"LevelToPlay\" is 99", "\"BusToPlayInGame\" is -1", "\"ModeToPlay\" is 7"})
         EXPECT_TRUE(Debug::Contains(key)) << key;
-    EXPECT_EQ(PlayerPrefs::GetInt("LevelToPlay"), 99) << "the stored value is left as it is";
+    EXPECT_EQ(PlayerPrefs::GetInt("LevelToPlay"), 39) << "the store is mended";
 }
 
 struct WeatherCase {
@@ -184,8 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{1, 0, 1, VehicleInputMode::TouchButtons, {5, 6, 7, 8, 9}, -1},
                       LayoutCase{0, 1, 2, VehicleInputMode::SteeringWheel, {10, 11, -1, -1, 13}, 12},
                       LayoutCase{1, 1, 3, VehicleInputMode::SteeringWheel, {14, 15, -1, -1, 17}, 16},
-                      LayoutCase{2, 1, -1, VehicleInputMode::TouchButtons, {}, -1},
-                      LayoutCase{0, 5, -1, VehicleInputMode::TouchButtons, {}, -1}));
+                      // Stored choices out of range read as the nearest choice.
+                      LayoutCase{2, 1, 3, VehicleInputMode::SteeringWheel, {14, 15, -1, -1, 17}, 16},
+                      LayoutCase{0, 5, 2, VehicleInputMode::SteeringWheel, {10, 11, -1, -1, 13}, 12}));
 
 TEST(LevelStart, SavedPreferencesMarkTheRadioButtons) {
     Level l([] {

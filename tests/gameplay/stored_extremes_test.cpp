@@ -58,9 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         Extreme{"Ordinary", 0, 3, 100, 3, 3, 7100, 4, 4, false},
         Extreme{"RichestPlayer", 0, 3, INT_MAX, 3, 3, INT_MAX, 4, 4, false},
         Extreme{"ALevelRewardAwayFromTheTop", 1, 12, INT_MAX - 1500, 2, 12, INT_MAX, 3, 13, false},
-        Extreme{"TotalAtTheTop", 0, 3, 0, 3, INT_MAX, 7000, 4, INT_MAX, false},
+        Extreme{"TotalPastTheTop", 0, 3, 0, 3, INT_MAX, 7000, 4, 40, false},
         Extreme{"TotalAtItsLastLevel", 3, 39, 0, 9, 39, 7000, 10, 40, false},
-        Extreme{"CounterFarBelow", 2, 25, 0, INT_MIN, 0, 7000, INT_MIN + 1, 1, false},
+        Extreme{"CounterFarBelow", 2, 25, 0, INT_MIN, 0, 7000, 1, 1, false},
         Extreme{"LevelOutsideItsWeather", 0, 25, 0, 0, 20, 7000, 1, 21, true},
         Extreme{"LevelOutsideItsWeatherAlreadyCounted", 0, 25, 0, 3, 20, 7000, 3, 20, true},
         Extreme{"LevelAtTheBottom", 1, INT_MIN, 0, 0, 0, 7000, 1, 1, true}),
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StoredExtremes, TheNextLevelButtonStopsAtTheLastLevel) {
     struct Case { int before, after; };
-    for (const Case c : {Case{7, 8}, Case{38, 39}, Case{39, 39}, Case{INT_MAX, INT_MAX}, Case{INT_MIN, INT_MIN + 1}}) {
+    for (const Case c : {Case{7, 8}, Case{38, 39}, Case{39, 39}, Case{INT_MAX, 39}, Case{INT_MIN, 1}}) {
         SCOPED_TRACE(c.before);
         Level l([&] { PlayerPrefs::SetInt("LevelToPlay", c.before); });
         l.gm->onNextLevelButtonClick();

@@ -157,7 +157,7 @@ TEST_F(FirstRunTest, DamagedStoredIndexesDoNotCrash) {
     EXPECT_TRUE(Shown("Menu/MainMenu"));
     EXPECT_EQ(Get<Image>(Card + "Icon")->sprite(), GameContent().menus.playerPictures[0]);
     EXPECT_EQ(Get<Image>(Card + "Flag")->sprite(), GameContent().menus.countries[0].flag);
-    EXPECT_TRUE(Shown("Menu/MainMenu/AvatarStage/Avatars/Avatar1"));
+    EXPECT_TRUE(Shown("Menu/MainMenu/AvatarStage/Avatars/Avatar4")) << "the nearest avatar";
     for (const char* key : {"\"PlayerIcon\" is 99", "\"Country\" is -3", "\"Avatarr\" is 42"})
         EXPECT_TRUE(Logged(key)) << key;
 

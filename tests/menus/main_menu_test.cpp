@@ -9,6 +9,10 @@
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/orbit_camera.h"
+#include "platform/present.h"
+#include "platform/scene.h"
+#include "platform/tilt.h"
+#include "platform/ui.h"
 #include "platform/ui_anim.h"
 #include "tests/menus/menu_fixture.h"
 
@@ -85,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Stored, AvatarTest,
                                            AvatarCase{"First", 1, {1}, false},
                                            AvatarCase{"Third", 3, {3}, false},
                                            AvatarCase{"Fourth", 4, {4}, false},
-                                           AvatarCase{"PastTheEnd", 5, {1}, true},
+                                           AvatarCase{"PastTheEnd", 5, {4}, true},
                                            AvatarCase{"Negative", -2, {1}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -254,4 +258,49 @@ TEST_F(MenuTest, EveryOpeningPutsTheOrbitingCameraBackAtItsStart) {
     EXPECT_FLOAT_EQ(cam->pitch, pitch);
     EXPECT_FLOAT_EQ(cam->distance, 6);
     EXPECT_NEAR(cam->yaw, yaw, 1.0f) << "back at the start, turning slowly from there";
+}
+
+// The settings' tilt and vibration switches: saved at once, tilt asks for the
+// phone's orientation as it is turned on, and the level's tilt steering reads it.
+TEST_F(MenuTest, TheTiltAndVibrationSwitchesAreSavedAndAskWhatTheyNeed) {
+    FirstRunDone();
+    LoadMenu();
+    Press(M + "SettingsButton");
+    h.Frame();
+    auto caption = [](const char* button) { return Get<Text>(M + "SettingsPanel/" + button + "/Caption")->text; };
+    EXPECT_EQ(caption("TiltButton"), "Tilt steering: off");
+    EXPECT_EQ(caption("VibrationButton"), "Vibration: on");
+
+    Press(M + "SettingsPanel/TiltButton");
+    EXPECT_EQ(PlayerPrefs::GetInt("TiltSteering"), 1);
+    EXPECT_EQ(caption("TiltButton"), "Tilt steering: on");
+    EXPECT_TRUE(HostRequests::Get().askMotionPermission) << "asked from the tap that turns it on";
+    HostRequests::Get().askMotionPermission = false;
+    EXPECT_EQ(PlayerPrefs::GetInt("SteeringModeToPlay"), 1) << "the layout's own choice keeps its value";
+
+    Press(M + "SettingsPanel/VibrationButton");
+    EXPECT_EQ(PlayerPrefs::GetInt("VibrationOff"), 1);
+    EXPECT_FALSE(Handheld::vibrationEnabled());
+    EXPECT_EQ(caption("VibrationButton"), "Vibration: off");
+    const int before = Handheld::vibrations();
+    Press(M + "SettingsPanel/VibrationButton");
+    EXPECT_TRUE(Handheld::vibrationEnabled());
+    EXPECT_EQ(Handheld::vibrations(), before + 1) << "switched on, it buzzes once";
+
+    Press(M + "SettingsPanel/TiltButton");
+    EXPECT_EQ(PlayerPrefs::GetInt("TiltSteering"), 0);
+    EXPECT_FALSE(HostRequests::Get().askMotionPermission) << "turning it off asks nothing";
+
+    // The level steers by tilt only when the switch is on, and buzzes only when
+    // the other is.
+    for (int on : {0, 1}) {
+        PlayerPrefs::SetInt("TiltSteering", on);
+        PlayerPrefs::SetInt("VibrationOff", 1 - on);
+        SceneManager::LoadScene(scenes::kGameplayScene);
+        h.Frame();
+        auto* tilt = Get<TiltSteering>("GameManager");
+        ASSERT_NE(tilt, nullptr);
+        EXPECT_EQ(tilt->steering, on == 1);
+        EXPECT_EQ(Handheld::vibrationEnabled(), on == 1);
+    }
 }

@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "tests/platform/prefs_test_support.h"
 #include "tests/support/harness.h"
 
 using namespace engine;
@@ -47,6 +48,8 @@ const std::map<std::string, Expected> kTable = {
     {"volume", {Kind::Float}},
     {"start", {Kind::Int}},
     {"Music", {Kind::Int}},
+    {"TiltSteering", {Kind::Int}},
+    {"VibrationOff", {Kind::Int}},
     {"FirstTime", {Kind::Int}},
     {"Avatarr", {Kind::Int}},
     {"NameAvatar", {Kind::Text}},
@@ -167,6 +170,69 @@ INSTANTIATE_TEST_SUITE_P(
                       CoinCase{"EarnAtTheLargestBalanceKeepsIt", INT_MAX, 1, false, true, INT_MAX},
                       CoinCase{"SpendExactlyTheBalance", 3000, 3000, true, true, 0},
                       CoinCase{"SpendOneShortIsRefused", 2999, 3000, true, false, 2999},
-                      CoinCase{"SpendFromANegativeBalanceIsRefused", -5, 1, true, false, -5},
+                      CoinCase{"ANegativeBalanceReadsAsNothing", -5, 1, true, false, 0},
                       CoinCase{"ANegativePriceCostsNothing", 40, -20, true, true, 40}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every number key has a range, and its default lies in it.
+TEST_F(SavedProgressTest, EveryNumberKeyHasARangeHoldingItsDefault) {
+    for (const sp::KeyInfo& k : sp::All()) {
+        SCOPED_TRACE(std::string(k.name));
+        if (k.kind == Kind::Text) continue;
+        ASSERT_FALSE(k.range.Empty());
+        EXPECT_TRUE(k.range.Holds(k.kind == Kind::Int ? k.absentInt : k.absentFloat));
+    }
+    EXPECT_EQ(sp::Volume.range().hi, 1.0);
+    EXPECT_EQ(sp::ModeLevelsCompleted(3).range().hi, 10.0);
+    EXPECT_EQ(sp::LevelsCompleted.range().hi, 40.0);
+    EXPECT_EQ(sp::LevelToPlay.range().hi, 39.0);
+    EXPECT_EQ(sp::ModeToPlay.range().hi, 3.0);
+    EXPECT_EQ(sp::TotalCash.range().lo, 0.0);
+}
+
+// A store file edited by hand: each number outside its key's range reads as the
+// nearest value in range (a NaN as the default), says so once, and the file is
+// mended; values in range and texts are left alone.
+TEST(SavedProgressHandEdited, NumbersOutOfRangeReadAsTheNearestOnceWarned) {
+    prefs_test::TempDir dir;
+    prefs_test::MakeDatabase(dir / "prefs.sqlite",
+                             "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+                             "INSERT INTO prefs VALUES"
+                             "('volume', 1, NULL), ('TotalCash', 0, -2147483648),"
+                             "('DayLevelsCompleted', 0, 2147483647), ('LevelsCompleted', 0, -5),"
+                             "('SnowLevelsCompleted', 0, 7), ('Avatarr', 0, 9), ('ProfileName', 2, 'Ada');");
+    struct Case {
+        const sp::IntKey* key;
+        int32_t reads;
+        bool warns;
+    };
+    const Case cases[] = {{&sp::TotalCash, 0, true},           {&sp::ModeLevelsCompleted(0), 10, true},
+                          {&sp::LevelsCompleted, 0, true},     {&sp::ModeLevelsCompleted(2), 7, false},
+                          {&sp::Avatarr, 4, true}};
+    {
+        PrefsStore store(OpenSqlitePrefsBackend(dir.path()));
+        PrefsStore::SetCurrent(&store);
+        Debug::Clear();
+        for (int round = 0; round < 2; ++round) {
+            for (const Case& c : cases) EXPECT_EQ(c.key->Get(), c.reads) << c.key->name();
+            EXPECT_EQ(sp::Volume.Get(), 0.0f);
+            EXPECT_EQ(sp::ProfileName.Get(), "Ada");
+        }
+        for (const Case& c : cases) {
+            const std::string quoted = std::string(1, '"').append(c.key->name()).append(1, '"');
+            size_t said = 0;
+            for (const LogEntry& e : Debug::Entries()) said += e.text.find(quoted) != std::string::npos;
+            EXPECT_EQ(said, c.warns ? 1u : 0u) << c.key->name();
+        }
+        EXPECT_EQ(prefs_test::Warnings().size(), 5u);
+        PrefsStore::SetCurrent(nullptr);
+    }
+    // A value of 1e308 is infinity as a float: the top of the range.
+    prefs_test::MakeDatabase(dir / "prefs.sqlite", "UPDATE prefs SET value = 1e308 WHERE key = 'volume'");
+    PrefsStore reopened(OpenSqlitePrefsBackend(dir.path()));
+    PrefsStore::SetCurrent(&reopened);
+    EXPECT_EQ(PlayerPrefs::GetInt("TotalCash"), 0) << "mended on disk";
+    EXPECT_EQ(PlayerPrefs::GetInt("DayLevelsCompleted"), 10);
+    EXPECT_EQ(sp::Volume.Get(), 1.0f);
+    PrefsStore::SetCurrent(nullptr);
+}

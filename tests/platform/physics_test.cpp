@@ -465,7 +465,50 @@ TEST(SolidTest, BodiesMeetingHeadOnDoNotPassThrough) {
     h.Run(3);
     EXPECT_GE(heavy->transform().position().x - light->transform().position().x, 2 - 1e-3f)
         << "still side by side, not one through the other";
-    // Momentum of 80 to the left shared by both, as in a crash that does not bounce.
-    EXPECT_NEAR(rl->velocity.x, -8, 0.01f);
-    EXPECT_NEAR(rh->velocity.x, -8, 0.01f);
+    // Momentum of 80 to the left kept and shared by both, as in a crash that does not
+    // bounce: a bounce would part them at up to 20 m/s. Met off centre, they turn a little.
+    EXPECT_NEAR(rl->velocity.x * 1 + rh->velocity.x * 9, -80, 0.05f);
+    EXPECT_NEAR(rl->velocity.x, -8, 1);
+    EXPECT_NEAR(rh->velocity.x, -8, 0.1f);
+}
+
+TEST(RaycastTest, MeetsTheNearestSolidFaceAndSkipsTriggersAndTheIgnoredBody) {
+    Harness h;
+    Box("Far", {0, 1, 20}, {4, 2, 2}, false, Body::None);
+    Box("Near", {0, 1, 10}, {4, 2, 2}, false, Body::None);
+    Box("Zone", {0, 1, 5}, {4, 2, 2}, true, Body::None);
+    GameObject* self = Box("Self", {0, 1, 0}, {2, 2, 2}, false, Body::Kinematic);
+    // Turned 45 degrees about y: the ray meets its corner edge first.
+    Box("Turned", {10, 1, 0}, {2, 2, 2}, false, Body::None)->transform().SetRotation(Quaternion::Euler(0, 45, 0));
+    h.Run(0.1);
+    const auto* ignore = self->GetComponent<Rigidbody>();
+    struct Case {
+        Vector3 from, dir;
+        float reach;
+        const char* hit;  // null: nothing within reach
+        float distance;
+        Vector3 normal;
+    } cases[] = {
+        {{0, 1, 0}, {0, 0, 1}, 30, "Near", 9, {0, 0, -1}},
+        {{0, 1, 0}, {0, 0, 3}, 30, "Near", 9, {0, 0, -1}},  // any length of direction
+        {{0, 1, 0}, {0, 0, 1}, 8.5f, nullptr, 0, {}},
+        {{0, 1, 30}, {0, 0, -1}, 30, "Far", 9, {0, 0, 1}},
+        {{0, 3.5f, 0}, {0, 0, 1}, 30, nullptr, 0, {}},  // over the roofs
+        {{0, 1, 0}, {1, 0, 0}, 30, "Turned", 10 - std::sqrt(2.0f), {}},
+        {{0, 1, 10}, {0, 0, 1}, 30, "Near", 0, {0, 0, -1}},  // from inside
+    };
+    for (const auto& c : cases) {
+        RaycastHit hit;
+        const bool found = Physics::Raycast(c.from, c.dir, c.reach, hit, ignore);
+        ASSERT_EQ(found, c.hit != nullptr) << c.from.z << " " << c.dir.x;
+        if (!found) continue;
+        EXPECT_EQ(hit.collider->gameObject()->name(), c.hit);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        if (c.normal.SqrMagnitude() > 0) {
+            EXPECT_NEAR(Vector3::Distance(hit.normal, c.normal), 0, 1e-4f);
+        }
+    }
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, 30, hit)) << "the ignored body is solid to others";
+    EXPECT_EQ(hit.collider->gameObject()->name(), "Self");
 }

@@ -208,6 +208,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  "CREATE VIEW prefs AS SELECT key, kind, value FROM kept");
                     },
                 .warning = "carried over the 4 settings",
+                .movedAside = true},
+        // Objects someone else hung on the settings table: one empties the
+        // store behind the first write, the other refuses writes.
+        Awkward{.name = "TriggerOnTheSettingsTable",
+                .alter =
+                    [](const fs::path& d) {
+                        Alter(d, "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
+                    },
+                .warning = "carried over the 4 settings",
+                .movedAside = true},
+        Awkward{.name = "IndexOnTheSettingsTable",
+                .alter = [](const fs::path& d) { Alter(d, "CREATE UNIQUE INDEX one_value ON prefs(value)"); },
+                .warning = "carried over the 4 settings",
                 .movedAside = true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -313,6 +313,16 @@ INSTANTIATE_TEST_SUITE_P(
                    MakeDatabase(d / "prefs.sqlite", "CREATE TABLE routes(id INTEGER PRIMARY KEY, stops TEXT);");
                }},
         Damage{"DamagedPage", [](const fs::path& d) { MakeDamagedStore(d); }},
+        // The schema format number in the header: SQLite answers "unsupported
+        // file format", which is no machine's fault.
+        Damage{"ChangedHeader",
+               [](const fs::path& d) {
+                   { PrefsStore(OpenSqlitePrefsBackend(d)).SetInt("TotalCash", 700); }
+                   std::string bytes = ReadFile(d / "prefs.sqlite");
+                   ASSERT_GT(bytes.size(), 100u);
+                   bytes[47] = 9;  // the low byte of a big-endian 4
+                   WriteFile(d / "prefs.sqlite", bytes);
+               }},
         Damage{"Directory", [](const fs::path& d) { fs::create_directories(d / "prefs.sqlite" / "x"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -340,6 +350,75 @@ TEST(PrefsSqlite, TablesSqliteAddsItselfAreNotTakenForDamage) {
     Debug::Clear();
     PrefsStore reopened(OpenSqlitePrefsBackend(dir.path()));
     EXPECT_EQ(reopened.GetInt("kept"), 1);
+    EXPECT_EQ(Warnings(), std::vector<std::string>{});
+}
+
+// A store whose key index holds records that point past their cell: the
+// quick check passes and every row reads, but each write fails as corrupt.
+void DamageKeyIndex(const fs::path& file) {
+    int root = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_prefs_1'", -1, &q,
+                           nullptr);
+        if (sqlite3_step(q) == SQLITE_ROW) root = sqlite3_column_int(q, 0);
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(root, 1);
+    std::string bytes = ReadFile(file);
+    const size_t page = 4096 * static_cast<size_t>(root - 1);
+    ASSERT_GE(bytes.size(), page + 4096);
+    auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(bytes[at]) << 8 |
+                                                           static_cast<unsigned char>(bytes[at + 1])); };
+    ASSERT_EQ(bytes[page], '\x0a');  // an index leaf: the few keys fit one page
+    for (size_t cell = 0, cells = u16(page + 3); cell < cells; ++cell) {
+        // Cell: payload size, then the record: header size, the key's serial type.
+        const size_t at = page + u16(page + 8 + 2 * cell);
+        bytes[at + 2] = 127;  // a 57-byte text where a few bytes lie
+    }
+    WriteFile(file, bytes);
+}
+
+TEST(PrefsSqlite, DamageFoundByAWriteMovesTheFileAsideAndKeepsEveryValue) {
+    TempDir dir;
+    {
+        PrefsStore store(OpenSqlitePrefsBackend(dir.path()));
+        store.SetInt("TotalCash", 12345);
+        store.SetInt("DayLevelsCompleted", 4);
+        store.SetString("ProfileName", "Ada");
+    }
+    DamageKeyIndex(dir / "prefs.sqlite");
+    const std::string damaged = ReadFile(dir / "prefs.sqlite");
+    Debug::Clear();
+    {
+        PrefsStore store(OpenSqlitePrefsBackend(dir.path()));
+        ASSERT_EQ(store.GetInt("TotalCash"), 12345);
+        EXPECT_TRUE(MovedAside(dir.path()).empty());
+        store.SetInt("TotalCash", 12445);
+        store.EndFrame(1);
+        store.Flush();
+        EXPECT_EQ(store.CommittedFrame(), 1u);
+        store.SetInt("LevelsCompleted", 5);
+        store.EndFrame(2);
+    }
+    const auto moved = MovedAside(dir.path());
+    ASSERT_GE(moved.size(), 1u);
+    EXPECT_EQ(ReadFile(moved[0]), damaged);
+    const auto warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(warnings);
+    EXPECT_NE(warnings[0].find(moved[0].string()), std::string::npos) << warnings[0];
+
+    Debug::Clear();
+    PrefsStore reopened(OpenSqlitePrefsBackend(dir.path()));
+    EXPECT_EQ(Sorted(reopened.All()), (std::map<std::string, PrefValue>{{"DayLevelsCompleted", PrefValue::Int(4)},
+                                                                        {"LevelsCompleted", PrefValue::Int(5)},
+                                                                        {"ProfileName", PrefValue::Text("Ada")},
+                                                                        {"TotalCash", PrefValue::Int(12445)}}));
+    reopened.SetInt("TotalCash", 1);
+    reopened.Flush();
     EXPECT_EQ(Warnings(), std::vector<std::string>{});
 }
 

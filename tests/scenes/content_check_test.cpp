@@ -112,6 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{"city.json", "/pedestrians", json(std::vector<json>(301, json::parse(R"({"from": [0, 0, 0], "to": [1, 0, 0]})"))),
                  "pedestrians: must hold 0 to 300 entries, holds 301"},
         BadField{"city.json", "", json::array(), "the file: must hold an object"},
+        // About a million objects took 13 s to build.
+        BadField{"city.json", "/trees/rows",
+                 json(std::vector<json>(300, json::parse(R"({"from": [0, 0, 0], "to": [10, 0, 0], "trees": 200})"))),
+                 "trees: the scenery makes 240336 objects, more than 20000"},
+        BadField{"city.json", "/trees/wind/amplitude", 1e29, "trees.wind.amplitude: must be between 0 and 10, is 1e+29"},
+        BadField{"city.json", "/trafficReleaseZones/0/size/0", -5,
+                 "trafficReleaseZones[0].size[0]: must be between 0.1 and 1000, is -5"},
+        BadField{"city.json", "/pedestrians/0/from/0", 1e29,
+                 "pedestrians[0].from[0]: must be between -100000 and 100000, is 1e+29"},
+        BadField{"ads.json", "/minRamGB", 1e20, "minRamGB: must be a whole number, is 1e+20"},
+        BadField{"ads.json", "/countdown/seconds", 4294967301LL,
+                 "countdown.seconds: must be between 0 and 60, is 4294967301"},
+        BadField{"ads.json", "/countdown/seconds", -3, "countdown.seconds: must be between 0 and 60, is -3"},
         BadField{"levels.json", "/levels/39", std::nullopt, "levels: must hold exactly 40 entries, holds 39"},
         BadField{"levels.json", "/levels/7/caption", "", "levels[7].caption: must not be empty"},
         BadField{"levels.json", "/levels/7/caption", std::string(10'000'000, 'x'),
@@ -148,5 +161,52 @@ TEST(ContentCheck, TheShippedContentPasses) {
     std::string error;
     EXPECT_TRUE(scenes::LoadContent(scenes::DefaultContentDir(), loaded, error)) << error;
 }
+
+}  // namespace
+
+namespace {
+
+// The ad network's knobs (--sim-config, content/ad_network.json): a value out
+// of its range is refused with one line and status 2, its name escaped.
+struct BadKnobs {
+    const char* name;
+    const char* json;
+    const char* line;  // after "<file>: "
+};
+
+void PrintTo(const BadKnobs& b, std::ostream* os) { *os << b.name; }
+
+class SimConfigCheck : public testing::TestWithParam<BadKnobs> {};
+
+TEST_P(SimConfigCheck, IsRefusedWithOneLine) {
+    const fs::path file = fs::temp_directory_path() / ("sim-config-" + std::to_string(getpid()) + ".json");
+    std::ofstream(file, std::ios::trunc) << GetParam().json;
+    const std::string cmd = std::string(BUSGAME_EXE) + " --headless --quiet --memory-store --sim-config '" +
+                            file.string() + "' --script /dev/null 2>&1 >/dev/null";
+    std::string err;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) err.append(buf, n);
+    const int st = pclose(p);
+    fs::remove(file);
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 2);
+    EXPECT_EQ(err, "busgame: " + file.string() + ": " + GetParam().line + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Knobs, SimConfigCheck,
+    testing::Values(
+        BadKnobs{"CodeTooLargeForAnInt", R"({"formats": {"all": {"fail_load_code": 1e10}}})",
+                 "\"fail_load_code\" must be a whole number"},
+        BadKnobs{"NegativeLatency", R"({"formats": {"banner": {"latency_min": -1}}})",
+                 "\"latency_min\" must be 0 or more seconds"},
+        BadKnobs{"NegativeLength", R"({"formats": {"interstitial": {"length": -5}}})",
+                 "\"length\" must be 0 or more seconds"},
+        BadKnobs{"FillOutOfRange", R"({"formats": {"all": {"fill": -5}}})", "\"fill\" must be 0 to 1"},
+        BadKnobs{"SeedAbove32Bits", R"({"seed": 4294967296})", "\"seed\" is not a whole number from 0 to 4294967295"},
+        BadKnobs{"ControlBytesInAKey", "{\"\\u001b[2J\": 1}", "unknown key \"\\x1b[2J\""},
+        BadKnobs{"ControlBytesInAKnob", "{\"formats\": {\"all\": {\"\\u0007\": 1}}}", "unknown knob \"\\x07\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
