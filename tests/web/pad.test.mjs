@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startServer, launchBrowser, localContext, root } from './support.mjs';
+import { startServer, launchBrowser, localContext, testPageDir } from './support.mjs';
 import * as P from './page.mjs';
 
 const BUS = 'Buses/Bus0';
@@ -74,7 +74,7 @@ async function untilStill(page, what) {
 const gasHeld = async (page) => (await P.controls(page)).some((c) => c.path.endsWith('/Gas') && c.pressed);
 
 test('a scripted pad and the phone\'s tilt each steer the bus both ways and stop it', async () => {
-  const server = await startServer(path.join(root, 'build/web/test-page'));
+  const server = await startServer(testPageDir);
   const browser = await launchBrowser();
   try {
     const context = await localContext(browser, server);
