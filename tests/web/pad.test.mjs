@@ -126,10 +126,11 @@ test('a scripted pad and the phone\'s tilt each steer the bus both ways and stop
     await setPad(page, { connected: true, buttons: { 7: 1 } });
     await P.until(page, () => gasHeld(page), 'the gas held by the trigger');
     await page.waitForTimeout(1500);
-    await setPad(page, { axes: { 0: 1 } });
-    const padRight = await turnedBy(page, 10, 'stick right');
+    // Left first: the tilt left the bus by the right kerb, which the city keeps solid.
     await setPad(page, { axes: { 0: -1 } });
     const padLeft = await turnedBy(page, 10, 'stick left');
+    await setPad(page, { axes: { 0: 1 } });
+    const padRight = await turnedBy(page, 10, 'stick right');
     assert.equal(Math.sign(padRight), Math.sign(right), 'the stick turns right as the tilt does');
     assert.equal(Math.sign(padLeft), -Math.sign(padRight), 'and left the other way');
     // The left trigger brakes it to a stop.
