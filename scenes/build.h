@@ -150,6 +150,10 @@ private:
     int index_ = -1;
 };
 
+// Panels open over their screen: they go after its buttons, so they draw on top
+// and take the taps there. Names stay; only the drawing order changes.
+void RaisePanels(engine::GameObject* screen);
+
 // Fills "{name}" in a button's caption with `value` ("+{coins} coins").
 void FillCaption(engine::Button* b, const std::string& name, const std::string& value);
 

@@ -319,7 +319,9 @@ void BuildGameplayScene(const Content& c) {
     fuel->loadingbar = fuelGauge;
     fuel->currentamount = 100;
     fuel->speed = 1.0f;  // a full tank lasts 100 s of throttle: long levels need a station
-    fuel->warinigpnl = Panel(ui, "LowFuelWarning", hud);
+    // A notice while driving: it covers nothing and blocks no control.
+    fuel->warinigpnl = ui.Ui("LowFuelWarning", hud, false);
+    fuel->warinigpnl->AddComponent<Image>()->SetSprite("notice");
     ui.Label("Message", fuel->warinigpnl.get());
     GameObject* refill = Panel(ui, "RefillPanel", hud);
     fuel->FuelPannal = refill;
@@ -575,6 +577,7 @@ void BuildGameplayScene(const Content& c) {
              return all;
          }())
         Wire(b, BIND(gm, &GameManager::playButtonClickSound));
+    RaisePanels(hud);
 
     DressGameplayScene(c);
 }

@@ -20,6 +20,7 @@
 #include "ads/PrivacyOptionsButton.h"
 #include "scenes/ads_scene.h"
 #include "scenes/build.h"
+#include "scenes/loading_bar.h"
 #include "scenes/reward_buttons.h"
 #include "scenes/scenes.h"
 
@@ -55,6 +56,13 @@ GameObject* Module(const UiBuilder& ui, const std::string& name, GameObject* men
     return m;
 }
 
+// A panel over its screen, hidden until something opens it.
+GameObject* Panel(const UiBuilder& ui, const std::string& name, GameObject* parent, bool shown = false) {
+    GameObject* p = ui.Ui(name, parent, shown);
+    p->AddComponent<Image>()->SetSprite("panel");
+    return p;
+}
+
 // One grid of ten level buttons per weather, each under its lock cover until opened.
 void BuildLevelGrids(const Content& content, const MenuKit& m, GameObject* screen, loading* loader) {
     auto* lm = screen->AddComponent<LevelManager>();
@@ -80,7 +88,7 @@ void BuildLevelGrids(const Content& content, const MenuKit& m, GameObject* scree
             covers[w]->push_back(lock);
         }
     }
-    GameObject* unlockAll = m.ui.Screen("UnlockAllLevelsPanel", screen, false);
+    GameObject* unlockAll = Panel(m.ui, "UnlockAllLevelsPanel", screen);
     m.ui.Label("Message", unlockAll);
     m.Btn("CloseButton", unlockAll, BIND(lm, &LevelManager::closeUnlockAllLevelsPanel));
     lm->unlockAllLevelsPanel = unlockAll;
@@ -89,34 +97,11 @@ void BuildLevelGrids(const Content& content, const MenuKit& m, GameObject* scree
 }
 
 
-// A panel over its screen, hidden until something opens it.
-GameObject* Panel(const UiBuilder& ui, const std::string& name, GameObject* parent, bool shown = false) {
-    GameObject* p = ui.Ui(name, parent, shown);
-    p->AddComponent<Image>()->SetSprite("panel");
-    return p;
-}
-
 // A coin balance: the number the game writes, with a coin beside it so it reads
 // as money.
 Text* CoinBalance(const UiBuilder& ui, GameObject* parent) {
     ui.Picture("CoinIcon", parent, "coin");
     return ui.Label("Coins", parent);
-}
-
-// Panels open over their screen: they go after its buttons, so they draw on top
-// and take the taps there. Names stay; only the drawing order changes.
-void RaisePanels(GameObject* screen) {
-    std::vector<GameObject*> panels;
-    Transform& t = screen->transform();
-    for (int i = 0; i < t.childCount(); ++i) {
-        GameObject* g = t.GetChild(i)->gameObject();
-        const Image* img = g->GetComponent<Image>();
-        if (img && img->sprite() == "panel") panels.push_back(g);
-    }
-    for (GameObject* g : panels) {
-        g->transform().SetParent(nullptr, false);
-        g->transform().SetParent(&t, false);
-    }
 }
 
 // A radio button with its two markers; returns them through `selected` / `unselected`.
@@ -350,7 +335,10 @@ void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
     GameObject* stats = ui.Ui("Stats", screen);
     auto stat = [&](const std::string& name) {
         ui.Label(name + "Label", stats);
-        return ui.Ui(name + "Slider", stats)->AddComponent<Slider>();
+        // A bar that shows the bus's figure: nothing a thumb can drag.
+        auto* bar = ui.Ui(name + "Slider", stats)->AddComponent<Slider>();
+        bar->interactable = false;
+        return bar;
     };
     bs->accelerationSlider = stat("Acceleration");
     bs->handlingSlider = stat("Handling");
@@ -661,6 +649,9 @@ void BuildMenuScene(const Content& content) {
     ui.Picture("Background", loadingPanel, "loading_background");
     ui.Label("Caption", loadingPanel);
     loader->load = loadingPanel;
+    auto* bar = loadingPanel->AddComponent<LoadingBar>();
+    bar->fill = ui.Picture("Progress", loadingPanel, "progress");
+    bar->loader = loader;
     // The loading screen shows the medium rectangle; it must go with the panel, not
     // stay over the driving controls of the level.
     loadingPanel->AddComponent<RecBannerobj>();
