@@ -198,6 +198,15 @@ void Painter::Paint(const engine::FrameView& v, double seconds) {
     }
 }
 
+void Painter::Notice(std::string_view text, const engine::FrameView& v) {
+    const float px = static_cast<float>(engine::TextSize::Body) * v.textUnit;
+    const float h = px * 2.4f, w = std::min(v.screen.x * 0.9f, px * 26);
+    const Rect strip{(v.screen.x - w) / 2, v.safeArea.y + px, w, h};
+    Box(strip, {0.05f, 0.06f, 0.1f, 0.9f}, h / 2);
+    Text(text, strip, kWhite, px, Align::Center, false, true);
+    segments_.back().count = static_cast<int>(prims_.size()) - segments_.back().first;
+}
+
 void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {
     const float s = scale_;
     const Color t = tint;
@@ -363,14 +372,19 @@ void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {
     } else if (name == "button") {
         Box(r, t, 12 * s, 0.25f);
     } else {
-        // A picture of our own for anything else: its colour and its first letter.
+        // A picture of our own for anything else (another game's tile): a vehicle
+        // on a road under a sky in the picture's own colours.
         Box({r.x, r.y - 3 * s, r.width, r.height}, kShadow, 10 * s);
-        Box(r, Mul(HashColor(name), t), 10 * s, 0.35f);
-        const size_t start = name.find('_') == std::string_view::npos ? 0 : name.find('_') + 1;
-        if (start < name.size()) {
-            char letter[2] = {static_cast<char>(std::toupper(static_cast<unsigned char>(name[start]))), 0};
-            Text(letter, Fit(r, 1, 1), kWhite, r.height * 0.6f, Align::Center, true);
-        }
+        const Color sky = Mul(HashColor(name), t), body = Mul(HashColor(std::string(name) + "#"), t);
+        Box(r, sky, 10 * s, 0.35f);
+        // On a wide tile the picture stands at the left, beside the tile's name.
+        const Rect area = r.width > 1.8f * r.height ? Sub(r, 0.02f, 0.15f, 0.19f, 0.7f) : Inset(r, std::min(r.width, r.height) * 0.1f);
+        const Rect p = Fit(area, 1.6f, 1);
+        Box(Sub(p, 0, 0, 1, 0.22f), Mul(Color{0.25f, 0.25f, 0.28f, 1}, t), 3 * s);
+        Box(Sub(p, 0.1f, 0.09f, 0.8f, 0.04f), Mul(Color{0.95f, 0.9f, 0.5f, 1}, t));
+        Box(Sub(p, 0.12f, 0.3f, 0.76f, 0.42f), body, 0.08f * p.height, 0.2f);
+        Box(Sub(p, 0.18f, 0.5f, 0.5f, 0.16f), Mul(Color{0.75f, 0.88f, 0.98f, 1}, t), 0.03f * p.height);
+        for (float x : {0.24f, 0.68f}) Disc(Sub(p, x, 0.16f, 0.16f, 0.25f), kInk);
     }
 }
 

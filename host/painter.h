@@ -32,6 +32,8 @@ public:
     // Fills prims and segments from the view (both cleared first).
     void Paint(const engine::FrameView& v, double seconds);
     const std::vector<UiPrim>& prims() const { return prims_; }
+    // A notice in a dark strip over the bottom of the screen, over everything painted.
+    void Notice(std::string_view text, const engine::FrameView& v);
     const std::vector<UiSegment>& segments() const { return segments_; }
 
     // Building blocks, public for the pictures.

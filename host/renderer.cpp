@@ -385,6 +385,8 @@ struct Puff {
 struct Renderer::Impl {
     Font font;
     Painter painter{font};
+    std::string notice;
+    double noticeUntil = -1;
     GLuint world = 0, sky = 0, puffs = 0, ui = 0, stretch = 0;
     std::array<Mesh, 4> meshes;  // by Shape
     std::array<std::vector<Instance>, 4> batches;
@@ -1013,8 +1015,14 @@ void Renderer::Draw(const FrameView& v, int width, int height, double seconds, d
     }
     glDisable(GL_CULL_FACE);
     I.painter.Paint(v, seconds);
+    if (seconds < I.noticeUntil) I.painter.Notice(I.notice, v);
     stats_.uiPrims = static_cast<int>(I.painter.prims().size());
     stats_.drawCalls += I.DrawUi(width, height);
+}
+
+void Renderer::ShowNotice(std::string text, double until) {
+    impl_->notice = std::move(text);
+    impl_->noticeUntil = until;
 }
 
 void Renderer::SetFixedScale(float scale) { impl_->fixedScale = scale > 0 ? std::clamp(scale, 0.25f, 1.0f) : 0; }

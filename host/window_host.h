@@ -56,6 +56,8 @@ public:
 private:
     WindowHost() = default;
     void Draw(double dt);
+    // Tells the player, for a few seconds, that the address the game asked for did not open.
+    void CouldNotOpen();
     Impl* impl_ = nullptr;
     Renderer renderer_;
     engine::Presenter presenter_;

@@ -121,7 +121,7 @@ inline constexpr IntKey Music{"Music", 0, "The main menu's sound switch, 1 on an
 
 inline constexpr IntKey FirstTime{"FirstTime", 0, "1 once the avatar screen has run its first-start step."};
 inline constexpr IntKey Avatarr{"Avatarr", 0, "The chosen avatar, 1 to 4; 0 = none chosen."};
-inline constexpr TextKey NameAvatar{"NameAvatar", "", "The name typed on the avatar screen; nothing reads it."};
+inline constexpr TextKey NameAvatar{"NameAvatar", "", "The name typed on the avatar screen; the profile page starts from it."};
 inline constexpr IntKey ProfileDone{"ProfileDone", 0, "1 once the first profile page has been saved."};
 inline constexpr TextKey ProfileName{"ProfileName", "", "The player's name."};
 inline constexpr TextKey ProfileAge{"ProfileAge", "", "The player's age as typed."};

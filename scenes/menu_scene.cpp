@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "scenes/ads_scene.h"
 #include "scenes/build.h"
 #include "scenes/loading_bar.h"
+#include "scenes/shown_state.h"
+#include "platform/audio.h"
 #include "scenes/reward_buttons.h"
 #include "scenes/scenes.h"
 
@@ -101,7 +104,10 @@ void BuildLevelGrids(const Content& content, const MenuKit& m, GameObject* scree
 // as money.
 Text* CoinBalance(const UiBuilder& ui, GameObject* parent) {
     ui.Picture("CoinIcon", parent, "coin");
-    return ui.Label("Coins", parent);
+    Text* t = ui.Label("Coins", parent);
+    // Every balance on screen moves the moment the coins do.
+    t->gameObject()->AddComponent<CoinsShown>()->text = t;
+    return t;
 }
 
 // A radio button with its two markers; returns them through `selected` / `unselected`.
@@ -241,6 +247,14 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
         m.Btn("SoundOffButton", settings, BIND(mm, &MainMenuManager::onSoundOffButtonClick))->gameObject();
     Button* settingsBack = m.Btn("BackButton", settings, BIND(sw, &sceneSwitchManager::ShowInter, "Setting_Save"));
     Wire(settingsBack, BIND(mm, &MainMenuManager::backFromSettingsPanel));
+    // Opened, it shows what is stored: the volume playing and the controls in use.
+    Ref<Slider> volumeRef(volume);
+    Listen(settings->AddComponent<ShownHook>()->shown,
+           Call{[volumeRef] {
+                    if (Slider* s = volumeRef.get()) s->SetValueWithoutNotify(AudioListener::volume());
+                },
+                "the volume slider shows the volume"});
+    Listen(settings->GetComponent<ShownHook>()->shown, BIND(mm, &MainMenuManager::checkDrivingPreference));
     auto* privacy = settings->AddComponent<PrivacyOptionsButton>();
     privacy->button = m.Btn("PrivacyOptionsButton", settings, BIND(privacy, &PrivacyOptionsButton::onPrivacyOptionsButtonClick))
                           ->gameObject();
@@ -385,10 +399,21 @@ void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
 
     GameObject* failure = Panel(ui, "UnSuccessfulPurchasePanel", screen);
     bs->UnSuccessfulPurchasePanel = failure;
-    ui.Label("Message", failure);
+    Text* failText = ui.Label("Message", failure);
+    // The refusal says how many coins the shown bus still needs.
+    Ref<Text> failRef(failText);
+    Ref<BusSelection> bsRef(bs);
+    Listen(failure->AddComponent<ShownHook>()->shown,
+           Call{[failRef, bsRef, text = failText->text] {
+                    if (BusSelection* b = bsRef.get()) ShowMissing(failRef.get(), text, BusSelection::Price(b->ShownBus()));
+                },
+                "the message says the coins missing"});
     Button* failOk = GarageButton(ui, "OkButton", failure, bs, BIND(sw, &sceneSwitchManager::ShowInter, "Garage_NoCoin"));
     Wire(failOk, BIND(bs, &BusSelection::onUnSuccessfulPanelOkButtonClick));
-    GarageButton(ui, "FreeCoinsButton", failure, bs, BIND(bs, &BusSelection::onFreeCoinsPanelClick));
+    // The free coins open in place of the dialog, not behind it.
+    GarageButton(ui, "FreeCoinsButton", failure, bs, SetShown(failure, false));
+    Wire(failure->transform().Find("FreeCoinsButton")->gameObject()->GetComponent<Button>(),
+         BIND(bs, &BusSelection::onFreeCoinsPanelClick));
 
     // Unlock-all offer: a hint pointing at it, and its panel. The button goes once
     // every bus is unlocked, which is checked each time the garage opens.
@@ -451,6 +476,12 @@ void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
                   {&setting->selectedSteering, &setting->unSelectedSteering, &setting->selectedArrows,
                    &setting->UnselectedArrows, &setting->selectedLeftDrivePanel, &setting->unselectedLeftDrivePanel,
                    &setting->selectedRightDrivePanel, &setting->unselectedRightDrivePanel});
+    Ref<Setting> settingRef(setting);
+    Listen(controls->AddComponent<ShownHook>()->shown, Call{[settingRef] {
+                                                                 if (Setting* s = settingRef.get())
+                                                                     SavedProgress::ShowStoredControls(*s);
+                                                             },
+                                                             "the controls panel shows the stored controls"});
     GarageButton(ui, "BackButton", controls, bs, SetShown(controls, false));
     GarageButton(ui, "ControlsButton", screen, bs, SetShown(controls, true));
 }
@@ -490,11 +521,26 @@ void BuildModeSelection(const Content& c, const MenuKit& m, GameObject* screen) 
         ms->lockImages.push_back(lock->gameObject());
         if (locked) ms->inAppOnSnow = item.ui.Picture("PriceBadge", b->gameObject(), "badge_10000")->gameObject();
     }
+    // The weather page has a title of its own in place of the mode screen's.
+    ui.Label("Title", weathers);
+    GameObject* modeTitle = screen->transform().Find("Title")->gameObject();
+    Listen(weathers->AddComponent<ShownHook>()->shown, SetShown(modeTitle, false));
+    Listen(modes->AddComponent<ShownHook>()->shown, SetShown(modeTitle, true));
     Button* weatherBack = m.Btn("BackButton", weathers, BIND(sw, &sceneSwitchManager::ShowInter, "Weather_Back"));
     Wire(weatherBack, SetShown(weathers, false));
     Wire(weatherBack, SetShown(modes, true));
 
-    ui.Label("Message", nightOffer, c.menus.nightModeOffer);
+    Text* nightText = ui.Label("Message", nightOffer, c.menus.nightModeOffer);
+    Text* nightMissing = ui.Label("Missing", nightOffer);
+    Ref<Text> missingRef(nightMissing);
+    Listen(nightOffer->AddComponent<ShownHook>()->shown,
+           Call{[missingRef, text = nightMissing->text] {
+                    if (!missingRef.get()) return;
+                    ShowMissing(missingRef.get(), text, 10000);
+                    missingRef->gameObject()->SetActive(SavedProgress::TotalCash.Get() < 10000);
+                },
+                "the night offer says the coins missing"});
+    (void)nightText;
     Button* buy = m.Btn("BuyButton", nightOffer, BIND(ms, &ModeSelection::OnBuybtnclick));
     // Once bought, the offer has done its job and closes.
     Ref<ModeSelection> msRef(ms);
@@ -511,10 +557,13 @@ void BuildModeSelection(const Content& c, const MenuKit& m, GameObject* screen) 
     m.Btn("OffersButton", screen, BIND(ms, &ModeSelection::onOffersPanelClick));
     ui.Label("Message", offers, c.menus.offersText);
     m.Btn("BackButton", offers, BIND(ms, &ModeSelection::onOffersPanelBackButtonClick));
+    // The offer's own button: the free coins it speaks of.
+    Button* modeOfferCoins = m.Btn("FreeCoinsButton", offers, BIND(ms, &ModeSelection::onOffersPanelBackButtonClick));
 
     GameObject* freeCoins = Panel(ui, "FreeCoinsPanel", screen);
     ms->freeCoinsPanel = freeCoins;
     m.Btn("FreeCoinsButton", screen, BIND(ms, &ModeSelection::onFreeCoinsPanelClick));
+    Wire(modeOfferCoins, BIND(ms, &ModeSelection::onFreeCoinsPanelClick));
     SocialButtons(m, freeCoins, ms, c.menus, {});
     m.Btn("BackButton", freeCoins, BIND(ms, &ModeSelection::onFreeCoinsPanelBackClick));
 
@@ -614,10 +663,17 @@ void BuildAvatarScreen(const Content& c, const MenuKit& m, GameObject* menu, Gam
     av->Avatarselectionn = root;
     av->MainMenu = next;
     ui.Label("Title", root);
-    for (int a = 1; a <= 4; ++a)
-        m.Item(a - 1).Btn("Avatar" + std::to_string(a), root, c.menus.avatars[static_cast<size_t>(a - 1)],
-                          BIND(av, &Avatarselection::Avatarsel, a));
+    auto* picked = root->AddComponent<PickedMarks>();
+    picked->picked = [] { return SavedProgress::Avatarr.Get() - 1; };
+    for (int a = 1; a <= 4; ++a) {
+        Button* b = m.Item(a - 1).Btn("Avatar" + std::to_string(a), root, c.menus.avatars[static_cast<size_t>(a - 1)],
+                                      BIND(av, &Avatarselection::Avatarsel, a));
+        // The picked avatar is outlined.
+        picked->marks.push_back(ui.Picture("Outline", b->gameObject(), "outline", false)->gameObject());
+    }
     auto* name = ui.Ui("NameField", root)->AddComponent<InputField>();
+    // Stored as typed, so the profile page opens with it.
+    Listen(name->onValueChanged, BIND_EVENT(av, &Avatarselection::SubmitName));
     Listen(name->onValueChanged, BIND(av, &Avatarselection::SOnValueChange));
     Listen(name->onEndEdit, BIND(av, &Avatarselection::OnEndEdit));
     av->name = name;
