@@ -9,6 +9,7 @@
 #include "per_engine.h"
 #include "log.h"
 #include "minimap.h"
+#include "ui_anim.h"
 #include "vehicle.h"
 
 namespace engine {
@@ -157,15 +158,24 @@ public:
 
     // UI: one subtree from its root, parents before children (children on top).
     void Ui(GameObject* g, const Rect& parentRect, const Control& inherited, const Rect* childArea = nullptr,
-            bool backed = false) {
+            bool backed = false, float alpha = 1, bool ghost = false, bool frozen = false) {
         if (!g->activeInHierarchy()) return;
+        // A panel coming in fades in with its controls not yet live; going out, it
+        // fades and takes no taps at all, so what lies under it answers at once.
+        if (auto* anim = g->GetComponent<UIAnimation>(); anim && anim->enabled()) {
+            alpha *= std::clamp(anim->visibility(), 0.0f, 1.0f);
+            if (anim->leaving()) ghost = true;
+            else if (anim->isPlaying()) frozen = true;
+        }
+        const size_t firstQuad = v_.ui.size();
         Rect rect = parentRect;
         // A root canvas covers the screen; any other rect is laid out in its parent's.
         if (auto* rt = g->GetComponent<RectTransform>(); rt && !(!g->parent() && g->GetComponent<Canvas>())) {
             rect = ChildRect(parentRect, *rt, v_.compact);
             if (IsControl(*g)) rect = ThumbSized(rect, v_);
         }
-        const Control control = ControlOf(g, inherited);
+        Control control = ControlOf(g, inherited);
+        if (frozen) control.interactable = false;
         const bool ownControl = control.id && !(control.id == inherited.id);
         Image* image = g->GetComponent<Image>();
         if (image && !image->enabled()) image = nullptr;
@@ -222,7 +232,7 @@ public:
         } else if (image) {
             // A modal panel dims and covers the whole screen under it, so nothing
             // there is seen as live or takes a tap.
-            if (image->sprite() == "panel") {
+            if (image->sprite() == "panel" && !ghost) {
                 UiQuad& d = v_.ui.emplace_back();
                 d.kind = UiKind::Image;
                 d.rect = {0, 0, v_.screen.x, v_.screen.y};
@@ -260,11 +270,16 @@ public:
             q.target = control.id;
             q.interactable = control.interactable;
         }
+        for (size_t i = firstQuad; i < v_.ui.size(); ++i) {
+            v_.ui[i].color.a *= alpha;
+            if (ghost) v_.ui[i].ghost = true;
+        }
         const Transform& t = g->transform();
         const Rect& inner = childArea ? *childArea : rect;
         // A picture wider than a sliver behind the children is what they are read against.
         const bool backs = backed || control.id || (image && image->color().a > 0.5f && rect.width > 0 && !childArea);
-        for (int i = 0; i < t.childCount(); ++i) Ui(t.GetChild(i)->gameObject(), inner, control, nullptr, backs);
+        for (int i = 0; i < t.childCount(); ++i)
+            Ui(t.GetChild(i)->gameObject(), inner, control, nullptr, backs, alpha, ghost, frozen);
     }
 
 private:
@@ -458,7 +473,7 @@ Hit Presenter::HitTest(Vector2 point) const {
     }
     for (size_t i = adFrom; i-- > 0;) {
         const UiQuad& q = ui[i];
-        if (!Inside(q.rect, point)) continue;
+        if (q.ghost || !Inside(q.rect, point)) continue;
         // Words and see-through pictures with nothing to press let the pointer through.
         if (!q.target && (q.kind == UiKind::Text || q.color.a <= 0.01f)) continue;
         Hit h;

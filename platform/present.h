@@ -78,6 +78,7 @@ struct UiQuad {
     ObjectId object;        // the scene object drawn; empty for what the presenter adds (backdrops, ads)
     bool backdrop = false;  // the dimmed screen behind a modal panel: it covers and blocks all before it
     bool onWorld = false;   // a text with no picture of its own UI behind it: it needs a plate to read
+    bool ghost = false;     // a panel on its way out: drawn fading, takes no taps
 };
 
 struct Drawable {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/present.h"
+#include "platform/ui_anim.h"
 
 namespace scenes {
 
@@ -139,6 +140,22 @@ void RaisePanels(GameObject* screen) {
         g->transform().SetParent(nullptr, false);
         g->transform().SetParent(&t, false);
     }
+}
+
+void AnimatePanel(GameObject* panel) {
+    auto* a = panel->AddComponent<UIAnimation>();
+    a->introSeconds = a->outroSeconds = 0.2f;
+    a->useRealTime = true;
+    a->introOnShow = true;
+}
+
+Call StartOutro(GameObject* panel) {
+    Ref<GameObject> ref(panel);
+    return Call{[ref] {
+                    if (GameObject* p = ref.get())
+                        if (auto* a = p->GetComponent<UIAnimation>()) a->PlayOutro(nullptr);
+                },
+                panel->Path() + " goes"};
 }
 
 void FillCaption(Button* b, const std::string& name, const std::string& value) {

@@ -65,14 +65,13 @@ GameObject* Stop(const std::string& name, GameObject* parent, const Pose& p, con
 GameObject* Panel(const UiBuilder& ui, const std::string& name, GameObject* parent, bool active = false) {
     GameObject* g = ui.Ui(name, parent, active);
     g->AddComponent<Image>()->SetSprite("panel");
+    AnimatePanel(g);
     return g;
 }
 
 // A panel that leaves with the UI animation package's outro.
 GameObject* AnimatedPanel(const UiBuilder& ui, const std::string& name, GameObject* parent) {
-    GameObject* g = Panel(ui, name, parent);
-    g->AddComponent<UIAnimation>();
-    return g;
+    return Panel(ui, name, parent);
 }
 
 void BuildLevels(const Content& c, GameManager* gm, GameObject* root) {

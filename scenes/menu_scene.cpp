@@ -63,6 +63,7 @@ GameObject* Module(const UiBuilder& ui, const std::string& name, GameObject* men
 GameObject* Panel(const UiBuilder& ui, const std::string& name, GameObject* parent, bool shown = false) {
     GameObject* p = ui.Ui(name, parent, shown);
     p->AddComponent<Image>()->SetSprite("panel");
+    AnimatePanel(p);
     return p;
 }
 
@@ -223,7 +224,6 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
 
     // Settings.
     GameObject* settings = Panel(ui, "SettingsPanel", screen);
-    settings->AddComponent<UIAnimation>();  // its closing animation
     mm->settingsPanel = settings;
     m.Btn("SettingsButton", screen, BIND(mm, &MainMenuManager::onSettingsPanelClick));
     auto slider = [&](const std::string& name, float value) {
@@ -247,6 +247,8 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
         m.Btn("SoundOffButton", settings, BIND(mm, &MainMenuManager::onSoundOffButtonClick))->gameObject();
     Button* settingsBack = m.Btn("BackButton", settings, BIND(sw, &sceneSwitchManager::ShowInter, "Setting_Save"));
     Wire(settingsBack, BIND(mm, &MainMenuManager::backFromSettingsPanel));
+    // It goes at once, though the menu waits a moment before it is hidden.
+    Wire(settingsBack, StartOutro(settings));
     // Opened, it shows what is stored: the volume playing and the controls in use.
     Ref<Slider> volumeRef(volume);
     Listen(settings->AddComponent<ShownHook>()->shown,
@@ -293,7 +295,6 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
 
     // Leaving the game.
     GameObject* exit = Panel(ui, "ExitConfirmationPanel", screen);
-    exit->AddComponent<UIAnimation>();  // its closing animation
     mm->exitConfirmationPanel = exit;
     m.Btn("ExitButton", screen, BIND(mm, &MainMenuManager::OnExitButtonClick));
     ui.Label("Message", exit);
@@ -410,6 +411,7 @@ void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
                 "the message says the coins missing"});
     Button* failOk = GarageButton(ui, "OkButton", failure, bs, BIND(sw, &sceneSwitchManager::ShowInter, "Garage_NoCoin"));
     Wire(failOk, BIND(bs, &BusSelection::onUnSuccessfulPanelOkButtonClick));
+    Wire(failOk, StartOutro(failure));
     // The free coins open in place of the dialog, not behind it.
     GarageButton(ui, "FreeCoinsButton", failure, bs, SetShown(failure, false));
     Wire(failure->transform().Find("FreeCoinsButton")->gameObject()->GetComponent<Button>(),
@@ -594,7 +596,6 @@ GameObject* BuildProfilePages(const Content& c, const MenuKit& m, GameObject* me
     pp->totalCashText = {mainMenu->transform().Find("Coins")->gameObject()->GetComponent<Text>(), coins};
 
     GameObject* player = Panel(ui, "PlayerPanel", root);
-    player->AddComponent<UIAnimation>();  // its closing animation
     pp->playerPanel = player;
     ui.Label("Title", player);
     auto field = [&](const std::string& name, Call save) {
@@ -615,7 +616,6 @@ GameObject* BuildProfilePages(const Content& c, const MenuKit& m, GameObject* me
     pp->playerSave = ui.Btn("SaveButton", player, Call{});
 
     GameObject* pictures = Panel(ui, "PlayerSelection", root);
-    pictures->AddComponent<UIAnimation>();  // its closing animation
     pp->PlayerSelection = pictures;
     ui.Label("Title", pictures);
     Image* picturePreview = ui.Picture("Preview", pictures, c.menus.playerPictures[0]);
@@ -629,7 +629,6 @@ GameObject* BuildProfilePages(const Content& c, const MenuKit& m, GameObject* me
     m.Btn("SaveButton", pictures, BIND(pp, &PlayerProfile::OpenCountry));
 
     GameObject* countries = Panel(ui, "CountryPanel", root);
-    countries->AddComponent<UIAnimation>();  // its closing animation
     pp->countryPanel = countries;
     ui.Label("Title", countries);
     Image* flagPreview = ui.Picture("Preview", countries, c.menus.countries[0].flag);

@@ -222,7 +222,7 @@ std::vector<std::string> CheckStates(testing_support::Harness& h, const std::vec
     std::set<std::string> seen;
     for (const State& s : states) {
         s.setup();
-        h.Frame();
+        h.Run(0.3);  // panels in
         for (const Size& z : kSizes) {
             Presenter p;
             const Vector2 px{z.dp.x * z.density, z.dp.y * z.density};
