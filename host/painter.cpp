@@ -55,6 +55,12 @@ Rect Fit(Rect r, float w, float h) {
     return {r.x + (r.width - w * k) / 2, r.y + (r.height - h * k) / 2, w * k, h * k};
 }
 
+// The shadow of a rounded box dropped by `drop`: only the band that shows below
+// the box is filled, not a whole copy hidden under it.
+Rect ShadowBand(Rect r, float drop, float radius) {
+    return {r.x, r.y - drop, r.width, std::min(r.height, drop + 2 * radius)};
+}
+
 Rect Inset(Rect r, float d) { return {r.x + d, r.y + d, std::max(0.0f, r.width - 2 * d), std::max(0.0f, r.height - 2 * d)}; }
 
 // A part of r given as fractions of it (x, y from the bottom-left, w, h).
@@ -211,7 +217,7 @@ void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {
     const float s = scale_;
     const Color t = tint;
     if (name == "panel" || name == "notice") {
-        Box({r.x, r.y - 5 * s, r.width, r.height}, kShadow, 18 * s);
+        Box(ShadowBand(r, 5 * s, 18 * s), kShadow, 18 * s);
         Box(r, Mul(kPanel, t), 18 * s, 0.05f);
         Box(Sub(r, 0, 0.97f, 1, 0.03f), WithAlpha(kAccent, t.a), 18 * s);
     } else if (name == "time_gauge" || name == "fuel_gauge" || name == "progress") {
@@ -292,7 +298,7 @@ void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {
             Disc({body.x, body.y - 3 * s, body.width, body.height}, kShadow);
             Disc(body, base);
         } else {
-            Box({body.x, body.y - 4 * s, body.width, body.height}, kShadow, 14 * s);
+            Box(ShadowBand(body, 4 * s, 14 * s), kShadow, 14 * s);
             Box(body, base, 14 * s, 0.3f);
             if (name == "Gas" || name == "Brake")
                 for (int i = 0; i < 3; ++i)
@@ -374,7 +380,7 @@ void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {
     } else {
         // A picture of our own for anything else (another game's tile): a vehicle
         // on a road under a sky in the picture's own colours.
-        Box({r.x, r.y - 3 * s, r.width, r.height}, kShadow, 10 * s);
+        Box(ShadowBand(r, 3 * s, 10 * s), kShadow, 10 * s);
         const Color sky = Mul(HashColor(name), t), body = Mul(HashColor(std::string(name) + "#"), t);
         Box(r, sky, 10 * s, 0.35f);
         // On a wide tile the picture stands at the left, beside the tile's name.
@@ -412,7 +418,8 @@ void Painter::Quad(const UiQuad& q, double seconds) {
                 Color c = IsWhite(q.color) ? kAccent : q.color;
                 if (!q.interactable) c = kGreyed;
                 if (q.pressed) c = Darker(c, 0.8f);
-                Box({r.x, r.y - (q.pressed ? 1 : 4) * s, r.width, r.height}, kShadow, std::min(r.height / 2, 16 * s));
+                const float rad = std::min(r.height / 2, 16 * s);
+                Box(ShadowBand(r, (q.pressed ? 1 : 4) * s, rad), kShadow, rad);
                 Box(r, c, std::min(r.height / 2, 16 * s), 0.3f);
             } else {
                 Color t = q.color;
@@ -440,7 +447,8 @@ void Painter::Quad(const UiQuad& q, double seconds) {
                     std::rotate(prims_.begin() + static_cast<std::ptrdiff_t>(at), prims_.end() - 1, prims_.end());
                 }
             } else {
-                Text(q.text, r, c, px, Align::Center, true, true);
+                // A caption stands on its button's own colour: no halo to fill.
+                Text(q.text, r, c, px, Align::Center, !q.target, true);
             }
             break;
         }

@@ -413,6 +413,7 @@ struct Renderer::Impl {
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;  // a texture and a renderbuffer
     int sceneW = 0, sceneH = 0;
     float fixedScale = 0;  // 0: chosen from the frame time
+    bool skipUi = false, skipStretch = false;  // benchmarks weigh the passes
     float scale = 1;
     double lastDraw = 0, smoothed = 0;
     int sinceChange = 0;
@@ -999,7 +1000,7 @@ void Renderer::Draw(const FrameView& v, int width, int height, double seconds, d
         stats_.drawCalls += I.DrawWorld(v, stats_.shapes, stats_.culled, true);
         stats_.drawCalls += I.DrawPuffs(v, dt);
     }
-    if (offscreen) {
+    if (offscreen && !I.skipStretch) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
@@ -1013,11 +1014,21 @@ void Renderer::Draw(const FrameView& v, int width, int height, double seconds, d
         glEnable(GL_DEPTH_TEST);
         ++stats_.drawCalls;
     }
+    if (offscreen && I.skipStretch) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+    }
     glDisable(GL_CULL_FACE);
+    if (I.skipUi) return;
     I.painter.Paint(v, seconds);
     if (seconds < I.noticeUntil) I.painter.Notice(I.notice, v);
     stats_.uiPrims = static_cast<int>(I.painter.prims().size());
     stats_.drawCalls += I.DrawUi(width, height);
+}
+
+void Renderer::SkipPasses(bool ui, bool stretch) {
+    impl_->skipUi = ui;
+    impl_->skipStretch = stretch;
 }
 
 void Renderer::ShowNotice(std::string text, double until) {

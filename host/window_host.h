@@ -50,6 +50,7 @@ public:
     void Present(double dt);  // build, draw and swap without ticking (benchmarks)
     // Pixels filled per screen pixel by the world of the current frame (benchmarks).
     double MeasureOverdraw();
+    Renderer& renderer() { return renderer_; }
 
     struct Impl;
 

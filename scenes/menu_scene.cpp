@@ -279,6 +279,9 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
     ui.Label("Message", offers, c.menus.offersText);
     mm->totalCashText2 = CoinBalance(ui, offers);
     m.Btn("BackButton", offers, BIND(mm, &MainMenuManager::backFromOffersPanel));
+    // The offer's own button: the free coins it speaks of.
+    Button* offerCoins = m.Btn("FreeCoinsButton", offers, BIND(mm, &MainMenuManager::backFromOffersPanel));
+    Wire(offerCoins, BIND(mm, &MainMenuManager::onCoinsPanelClick));
 
     GameObject* about = Panel(ui, "AboutUsPanel", screen);
     mm->aboutUsPanel = about;
@@ -559,6 +562,16 @@ void BuildModeSelection(const Content& c, const MenuKit& m, GameObject* screen) 
     m.Btn("OffersButton", screen, BIND(ms, &ModeSelection::onOffersPanelClick));
     ui.Label("Message", offers, c.menus.offersText);
     m.Btn("BackButton", offers, BIND(ms, &ModeSelection::onOffersPanelBackButtonClick));
+    // Opened for the night (its Buy, or Unlock all modes) without the coins: how many are missing.
+    Text* offerMissing = ui.Label("Missing", offers);
+    Listen(offers->AddComponent<ShownHook>()->shown,
+           Call{[ref = Ref<Text>(offerMissing), text = offerMissing->text] {
+                    if (!ref.get()) return;
+                    ShowMissing(ref.get(), text, 10000);
+                    ref->gameObject()->SetActive(SavedProgress::NightMode.Get() != 1 &&
+                                                 SavedProgress::TotalCash.Get() < 10000);
+                },
+                "the offer says the coins missing for the night"});
     // The offer's own button: the free coins it speaks of.
     Button* modeOfferCoins = m.Btn("FreeCoinsButton", offers, BIND(ms, &ModeSelection::onOffersPanelBackButtonClick));
 
