@@ -98,7 +98,7 @@ std::vector<std::string> Faults(Presenter& p, const Size& size, const scenes::Ui
             continue;
         }
         GameObject* g = ObjectOf(q.object);
-        if (!g || q.kind == UiKind::Minimap) continue;
+        if (!g) continue;
         const Rect& r = q.rect;
         // Parked wholly off the screen: a place this layout does not use.
         if (r.xMax() <= 0 || r.x >= v.screen.x || r.yMax() <= 0 || r.y >= v.screen.y) continue;
