@@ -50,6 +50,9 @@ bool IsControl(const GameObject& g) {
 // A control is never smaller than a thumb: kControlDp each way, and on a tablet
 // or the desktop a share of the screen that grows with it. It grows about its centre.
 Rect ThumbSized(Rect r, const FrameView& v) {
+    // A screen smaller than any phone (a page shrunk in a desktop browser) has no
+    // room for it: the layout's own sizes stand there.
+    if (std::min(v.screen.x, v.screen.y) / v.density < kSmallestPhoneDp) return r;
     const float least = std::max(kControlDp * v.density, v.compact ? 0.0f : 0.06f * std::min(v.screen.x, v.screen.y));
     if (r.width < least) r.x -= (least - r.width) / 2, r.width = least;
     if (r.height < least) r.y -= (least - r.height) / 2, r.height = least;

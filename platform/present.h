@@ -199,8 +199,10 @@ inline constexpr float kCompactScreenDp = 480;
 // The short side, in dp, of the phone the type scale is set for; a larger screen
 // grows its text by the same factor as its layout.
 inline constexpr float kTypeScaleScreenDp = 390;
-// The least a control measures each way, in dp, for a thumb.
+// The least a control measures each way, in dp, for a thumb, on any screen from
+// the smallest phone's (kSmallestPhoneDp on its short side) up.
 inline constexpr float kControlDp = 44;
+inline constexpr float kSmallestPhoneDp = 320;
 
 // The type scale: the few sizes every screen's texts take, by role, in points.
 namespace TextSize {
