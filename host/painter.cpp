@@ -456,6 +456,8 @@ void Painter::Quad(const UiQuad& q, double seconds) {
             const Rect track{r.x, r.y + r.height * 0.35f, r.width, r.height * 0.3f};
             Box(track, {0.2f, 0.2f, 0.24f, 0.5f}, track.height / 2);
             Box({track.x, track.y, track.width * q.value, track.height}, kAccent, track.height / 2);
+            // A gauge (a slider no finger moves) is its bar alone: no knob to grab.
+            if (q.gauge) break;
             const float d = r.height * 0.9f;
             const float cx = r.x + r.width * q.value;
             Disc({cx - d / 2, r.y + (r.height - d) / 2 - 2 * s, d, d}, kShadow);

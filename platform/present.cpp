@@ -214,6 +214,7 @@ public:
                 case HitKind::Slider: {
                     auto* s = g->GetComponent<Slider>();
                     UiQuad& q = quad(UiKind::Slider);
+                    q.gauge = !s->interactable;
                     const float span = s->maxValue() - s->minValue();
                     q.value = span != 0 ? Clamp01((s->value() - s->minValue()) / span) : 0;
                     break;

@@ -79,6 +79,7 @@ struct UiQuad {
     bool backdrop = false;  // the dimmed screen behind a modal panel: it covers and blocks all before it
     bool onWorld = false;   // a text with no picture of its own UI behind it: it needs a plate to read
     bool ghost = false;     // a panel on its way out: drawn fading, takes no taps
+    bool gauge = false;     // a slider no finger moves: it only shows its value
 };
 
 struct Drawable {
