@@ -61,6 +61,8 @@ uint32_t LaunchSeed(const app::Options& opt) {
 
 host::WindowOptions WindowOptionsFor(const app::Options& opt, bool scripted) {
     host::WindowOptions w;
+    w.width = opt.windowWidth;
+    w.height = opt.windowHeight;
     w.screenshotDir = opt.screenshotDir;
     // A scenario runs at its own fixed step: no need to wait for the screen,
     w.vsync = !scripted;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include "options.h"
 
 #include <charconv>
@@ -32,6 +33,8 @@ const char* UsageText() {
            "                     with --script, play the scenario in the window\n"
            "  --screenshot-dir DIR  where a scenario's screenshot commands save their PNG files\n"
            "                     (default: the current folder)\n"
+           "  --window-size WxH  the window's size in pixels (default 1280x720; 844x390 is a\n"
+           "                     phone held sideways)\n"
            "  --world-scale K    draw the window's world at K (0.25 to 1) of its resolution\n"
            "                     (default: lower while frames are slow; 1 for a scenario)\n"
            "  --quiet            do not print the game's log\n"
@@ -115,6 +118,16 @@ Options ParseOptions(const std::vector<std::string>& args, std::string (*env)(co
                 return o;
             }
             o.screenshotDir = v;
+        } else if (is(a, "--window-size")) {
+            int w = 0, h = 0;
+            char tail = 0;
+            if (!value(i, "--window-size", v) || std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 320 ||
+                h < 240 || w > 7680 || h > 4320) {
+                o.error = "--window-size needs WIDTHxHEIGHT, from 320x240 to 7680x4320";
+                return o;
+            }
+            o.windowWidth = w;
+            o.windowHeight = h;
         } else if (is(a, "--world-scale")) {
             char* end = nullptr;
             const float k = value(i, "--world-scale", v) ? std::strtof(v.c_str(), &end) : 0;

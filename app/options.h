@@ -13,6 +13,7 @@ struct Options {
     bool headless = false;
     bool window = false;       // --window: a window even for a scenario, or fail
     std::filesystem::path screenshotDir;  // --screenshot-dir: where a scenario's screenshots go
+    int windowWidth = 1280, windowHeight = 720;  // --window-size WxH
     float worldScale = 0;      // --world-scale K: the world at K of the window's resolution; 0: from the frame time
     bool quiet = false;        // keep the game's log off the terminal
     bool memoryStore = false;  // saved progress in memory only: every run starts fresh

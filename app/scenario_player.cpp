@@ -104,6 +104,7 @@ ScenarioResult Drag(ScenarioRun& run, std::string_view args) {
     auto [slider, failure] =
         Require<Slider>(GameObject::FindByPath(path), "expected a shown slider, found ", "Slider", true);
     if (failure) return failure;
+    if (!slider->interactable) return std::string("expected a slider a finger can move, found a gauge");
     const float lo = std::min(slider->minValue(), slider->maxValue());
     const float hi = std::max(slider->minValue(), slider->maxValue());
     // A finger stops at the ends; a value past them is a typo in the script.

@@ -88,6 +88,15 @@ int main(int argc, char** argv) {
     }
     const double wall = Now() - t0;
     const uint64_t allocs = bench::Allocations() - allocBefore;
+    // The same frames less one pass each: what the UI and the stretch cost.
+    auto timed = [&](bool ui, bool stretch) {
+        window->renderer().SkipPasses(ui, stretch);
+        const double s = Now();
+        for (int i = 0; i < 120; ++i) window->Frame(eng, step);
+        window->renderer().SkipPasses(false, false);
+        return (Now() - s) / 120;
+    };
+    const double noUi = timed(true, false), noStretch = timed(false, true);
     const double overdraw = window->MeasureOverdraw();
     const float kmh = PlayerVehicle::Current() ? PlayerVehicle::Current()->speed() : 0;
 
@@ -100,6 +109,10 @@ int main(int argc, char** argv) {
     std::printf("  pixels filled          %6.2f per screen pixel by the world (1.00: none twice)\n", overdraw);
     std::printf("  shapes drawn           %6d\n", shapes);
     std::printf("  UI boxes and glyphs    %6d\n", prims);
+    std::printf("  the UI pass            %6.2f ms a frame (the frame without it: %.2f ms)\n",
+                wall / frames * 1000 - noUi * 1000, noUi * 1000);
+    std::printf("  the stretch            %6.2f ms a frame (the frame without it: %.2f ms)\n",
+                wall / frames * 1000 - noStretch * 1000, noStretch * 1000);
     std::printf("  allocations            %6.2f a frame (goal: 0 in a steady frame)\n",
                 static_cast<double>(allocs) / frames);
     return 0;

@@ -23,6 +23,12 @@ using namespace SavedProgress;
 
 namespace {
 std::string Cash() { return std::to_string(TotalCash.Get()); }
+// Coins paid, as a row of the complete panel reads them: "+1000".
+std::string Gain(int32_t coins) {
+    std::string s = std::to_string(coins);
+    s.insert(s.begin(), '+');
+    return s;
+}
 bool IsOneOf(int v, std::initializer_list<int> set) {
     for (int x : set)
         if (x == v) return true;
@@ -65,7 +71,8 @@ Coroutine GameManager::CompleteSequence() {
     const float left = timer ? timer->totalTime : 0.0f;
     levelReward = left > 0 ? Saturated(static_cast<int64_t>(std::min(left, 1e9f)) * 20) : 0;
     SetText(levelRewardText, std::to_string(levelReward));
-    SetText(LevelFixedRewardText, std::to_string(LevelFixedReward));
+    // The fixed reward is paid only with the x2 advert: the panel shows what that pays.
+    SetText(LevelFixedRewardText, Gain(Saturated(2 * (int64_t{levelReward} + LevelFixedReward))));
     SetText(RemainingTimeText, std::to_string(RemainingTime) + "s");
     EarnCoins(levelReward);
     SetText(totalCashOnLevelComplete, Cash());
@@ -213,10 +220,12 @@ void GameManager::doubleCoinsOnRewardedAd() {
 
 void GameManager::MultiplyRewards(int factor) {
     levelReward = Saturated(int64_t{levelReward} * factor);
-    SetText(levelRewardText, std::to_string(levelReward));
     LevelFixedReward = Saturated(int64_t{LevelFixedReward} * factor);
-    SetText(LevelFixedRewardText, std::to_string(LevelFixedReward));
-    EarnCoins(Saturated(int64_t{levelReward} + LevelFixedReward));
+    const int32_t paid = Saturated(int64_t{levelReward} + LevelFixedReward);
+    // The time bonus row keeps what was paid at the finish; the multiplier's row
+    // what it paid, so the rows add up to the coins the player got.
+    SetText(LevelFixedRewardText, Gain(paid));
+    EarnCoins(paid);
     SetText(totalCashOnLevelComplete, Cash());
 }
 

@@ -31,6 +31,9 @@ void ObjectiveStrip::Layout(bool asLine) {
     Put(GetComponent<RectTransform>(), at(line, panel_));
     Put(text.get(), at(lineText, text_));
     Put(button.get(), at(lineButton, button_));
+    // As a line it is a notice beside the road, not a panel over the screen: it
+    // covers nothing and leaves the controls under it live.
+    if (auto* img = GetComponent<Image>()) img->SetSprite(asLine ? "notice" : "panel");
 }
 
 void ObjectiveStrip::Update() {

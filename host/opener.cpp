@@ -58,16 +58,19 @@ bool Opener::Open(const std::string& url) {
     return true;
 }
 
-void Opener::Reap() {
+int Opener::Reap() {
+    int failed = 0;
     for (size_t i = 0; i < running_.size();) {
         int status = 0;
-        if (waitpid(running_[i], &status, WNOHANG) != 0) {
+        if (const int r = waitpid(running_[i], &status, WNOHANG); r != 0) {
+            if (r > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) ++failed;
             running_[i] = running_.back();
             running_.pop_back();
         } else {
             ++i;
         }
     }
+    return failed;
 }
 
 Opener::~Opener() {

@@ -26,8 +26,8 @@ public:
     ~Opener();
     // Starts the opener for an allowed address; false (and a warning) otherwise.
     bool Open(const std::string& url);
-    // Collects openers that have finished.
-    void Reap();
+    // Collects openers that have finished; how many of them could not open theirs.
+    int Reap();
 
 private:
     std::string program_;

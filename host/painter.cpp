@@ -20,6 +20,8 @@ constexpr Color kGreyed{0.64f, 0.64f, 0.66f, 1};
 constexpr Color kInk{0.08f, 0.09f, 0.12f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kFocus{0.05f, 0.3f, 0.95f, 1};
+// Behind a text over the world: dark enough for white words on a white sky.
+constexpr Color kPlate{0.04f, 0.05f, 0.08f, 0.78f};
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
@@ -52,6 +54,12 @@ Color HashColor(std::string_view s) {
 Rect Fit(Rect r, float w, float h) {
     const float k = std::min(r.width / w, r.height / h);
     return {r.x + (r.width - w * k) / 2, r.y + (r.height - h * k) / 2, w * k, h * k};
+}
+
+// The shadow of a rounded box dropped by `drop`: only the band that shows below
+// the box is filled, not a whole copy hidden under it.
+Rect ShadowBand(Rect r, float drop, float radius) {
+    return {r.x, r.y - drop, r.width, std::min(r.height, drop + 2 * radius)};
 }
 
 Rect Inset(Rect r, float d) { return {r.x + d, r.y + d, std::max(0.0f, r.width - 2 * d), std::max(0.0f, r.height - 2 * d)}; }
@@ -92,62 +100,70 @@ void Painter::Ring(Rect r, Color c, float width) {
         {{r.x, r.y, r.width, r.height}, {c.r, c.g, c.b, c.a}, {0, 0, 0, 0}, {static_cast<float>(kRing), 0, width, 0}});
 }
 
-void Painter::Text(std::string_view text, Rect r, Color c, float maxPx, Align align, bool halo) {
-    if (text.empty() || r.width <= 2 || r.height <= 2 || c.a <= 0) return;
+int Painter::BakedPx(float px) {
     // Sizes are baked into the atlas: keep to a few of them. Big ones go in steps of
     // about a tenth, so a phone's frame (large texts at three pixels to a dp) bakes
     // few enough sizes to fit the atlas at once.
-    auto quantize = [](float px) {
-        static constexpr int kLadder[] = {36, 40, 44, 48, 54, 60, 66, 72, 80, 88, 96, 108, 120, 132, 144, 160};
-        int p = static_cast<int>(px);
-        if (p >= 36) {
-            int q = 36;
-            for (int step : kLadder)
-                if (step <= p) q = step;
-            return q;
-        }
-        if (p > 16) p -= p % 2;
-        return std::max(p, 9);
-    };
-    const float pad = std::min(r.width * 0.04f, 8 * scale_);
-    const float width = r.width - 2 * pad;
-    int px = quantize(std::min(maxPx, r.height * 0.62f));
-    for (;;) {
-        lines_.clear();
-        if (font_.Measure(text, px) <= width) {
-            lines_.push_back(text);
-        } else {
-            // Greedy wrap at spaces.
-            size_t start = 0;
-            while (start < text.size()) {
-                size_t end = start, lastFit = std::string_view::npos;
-                while (end <= text.size()) {
-                    const size_t space = text.find(' ', end);
-                    const size_t stop = space == std::string_view::npos ? text.size() : space;
-                    if (font_.Measure(text.substr(start, stop - start), px) > width && lastFit != std::string_view::npos) break;
-                    lastFit = stop;
-                    if (stop == text.size()) break;
-                    end = stop + 1;
-                }
-                lines_.push_back(text.substr(start, lastFit - start));
-                start = lastFit + 1;
-            }
-        }
-        bool fits = static_cast<float>(lines_.size()) * static_cast<float>(px) * 1.2f <= r.height * 0.98f;
-        for (std::string_view l : lines_) fits = fits && font_.Measure(l, px) <= width;
-        if (fits || px <= 9) break;
-        px = quantize(static_cast<float>(px) * 0.88f);
+    static constexpr int kLadder[] = {36, 40, 44, 48, 54, 60, 66, 72, 80, 88, 96, 108, 120, 132, 144, 160};
+    int p = static_cast<int>(px);
+    if (p >= 36) {
+        int q = 36;
+        for (int step : kLadder)
+            if (step <= p) q = step;
+        return q;
     }
+    if (p > 16) p -= p % 2;
+    return std::max(p, 9);
+}
+
+float Painter::InnerWidth(Rect r, int px) { return r.width - 2 * std::min(r.width * 0.04f, 0.5f * static_cast<float>(px)); }
+
+bool Painter::Wrap(Font& font, std::string_view text, int px, Rect r, std::vector<std::string_view>& lines) {
+    const float width = InnerWidth(r, px);
+    lines.clear();
+    if (font.Measure(text, px) <= width) {
+        lines.push_back(text);
+    } else {
+        // Greedy wrap at spaces.
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = start, lastFit = std::string_view::npos;
+            while (end <= text.size()) {
+                const size_t space = text.find(' ', end);
+                const size_t stop = space == std::string_view::npos ? text.size() : space;
+                if (font.Measure(text.substr(start, stop - start), px) > width && lastFit != std::string_view::npos) break;
+                lastFit = stop;
+                if (stop == text.size()) break;
+                end = stop + 1;
+            }
+            lines.push_back(text.substr(start, lastFit - start));
+            start = lastFit + 1;
+        }
+    }
+    bool fits = static_cast<float>(lines.size()) * static_cast<float>(px) * 1.2f <= r.height * 0.98f + 0.5f;
+    for (std::string_view l : lines) fits = fits && font.Measure(l, px) <= width + 0.5f;
+    return fits;
+}
+
+Rect Painter::Text(std::string_view text, Rect r, Color c, float maxPx, Align align, bool halo, bool exact) {
+    if (text.empty() || r.width <= 2 || r.height <= 2 || c.a <= 0) return {};
+    int px = BakedPx(exact ? maxPx : std::min(maxPx, r.height * 0.62f));
+    while (!Wrap(font_, text, px, r, lines_) && px > 9) px = BakedPx(static_cast<float>(px) * 0.88f);
+    const float pad = (r.width - InnerWidth(r, px)) / 2;
     const float lineH = static_cast<float>(px) * 1.2f;
     const float ascent = font_.Ascent(px), descent = font_.Descent(px);
     const float block = static_cast<float>(lines_.size() - 1) * lineH + ascent + descent;
     float baseline = r.y + r.height / 2 + block / 2 - ascent;
     const bool dark = c.r + c.g + c.b < 1.5f;
     const Color haloColor = dark ? Color{1, 1, 1, 0.55f * c.a} : Color{0, 0, 0, 0.6f * c.a};
+    float inkX0 = r.xMax(), inkX1 = r.x;
     for (std::string_view line : lines_) {
+        const float w = font_.Measure(line, px);
         float x = r.x + pad;
-        if (align == Align::Center) x = r.x + (r.width - font_.Measure(line, px)) / 2;
+        if (align == Align::Center) x = r.x + (r.width - w) / 2;
         x = std::round(x);
+        inkX0 = std::min(inkX0, x);
+        inkX1 = std::max(inkX1, x + w);
         const float by = std::round(baseline);
         glyphs_.clear();
         font_.Layout(line, px, x, 0, glyphs_);
@@ -162,6 +178,8 @@ void Painter::Text(std::string_view text, Rect r, Color c, float maxPx, Align al
         }
         baseline -= lineH;
     }
+    const float top = r.y + r.height / 2 + block / 2;
+    return {inkX0, top - block, std::max(0.0f, inkX1 - inkX0), block};
 }
 
 void Painter::StartSegment(bool clip, Rect r) {
@@ -203,11 +221,20 @@ void Painter::Paint(const engine::FrameView& v, double seconds) {
     }
 }
 
+void Painter::Notice(std::string_view text, const engine::FrameView& v) {
+    const float px = static_cast<float>(engine::TextSize::Body) * v.textUnit;
+    const float h = px * 2.4f, w = std::min(v.screen.x * 0.9f, px * 26);
+    const Rect strip{(v.screen.x - w) / 2, v.safeArea.y + px, w, h};
+    Box(strip, {0.05f, 0.06f, 0.1f, 0.9f}, h / 2);
+    Text(text, strip, kWhite, px, Align::Center, false, true);
+    segments_.back().count = static_cast<int>(prims_.size()) - segments_.back().first;
+}
+
 void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {
     const float s = scale_;
     const Color t = tint;
-    if (name == "panel") {
-        Box({r.x, r.y - 5 * s, r.width, r.height}, kShadow, 18 * s);
+    if (name == "panel" || name == "notice") {
+        Box(ShadowBand(r, 5 * s, 18 * s), kShadow, 18 * s);
         Box(r, Mul(kPanel, t), 18 * s, 0.05f);
         Box(Sub(r, 0, 0.97f, 1, 0.03f), WithAlpha(kAccent, t.a), 18 * s);
     } else if (name == "flash") {
@@ -218,7 +245,7 @@ void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {
     } else if (name == "warning_badge") {
         Box({r.x, r.y - 3 * s, r.width, r.height}, kShadow, 8 * s);
         Box(r, {1, 0.6f, 0.1f, t.a}, 8 * s);
-    } else if (name == "time_gauge" || name == "fuel_gauge") {
+    } else if (name == "time_gauge" || name == "fuel_gauge" || name == "progress") {
         // Drawn by Quad with its fill.
     } else if (name == "loading_background") {
         Box(r, {0.14f, 0.36f, 0.62f, 1}, 0, 0.7f);
@@ -240,8 +267,9 @@ void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {
         Ring(d, kInk, 3 * s);
         if (name == "radio_on") Disc(Inset(d, d.width * 0.25f), {0.1f, 0.5f, 0.9f, 1});
     } else if (name == "lock") {
-        Box(r, {0.1f, 0.1f, 0.14f, 0.55f}, 12 * s);
-        Rect p = Fit(r, 1, 1);
+        Box(r, {0.1f, 0.1f, 0.14f, 0.45f}, 12 * s);
+        // The padlock stands at the left, beside what it locks.
+        Rect p = Fit(Sub(r, 0, 0, std::min(1.0f, r.height / std::max(r.width, 1.0f)), 1), 1, 1);
         p = Inset(p, p.width * 0.28f);
         Ring(Sub(p, 0.2f, 0.35f, 0.6f, 0.6f), {0.92f, 0.92f, 0.9f, 1}, 0.09f * p.width);
         Box(Sub(p, 0.1f, 0.0f, 0.8f, 0.55f), {0.95f, 0.78f, 0.2f, 1}, 0.1f * p.width);
@@ -295,7 +323,7 @@ void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {
             Disc({body.x, body.y - 3 * s, body.width, body.height}, kShadow);
             Disc(body, base);
         } else {
-            Box({body.x, body.y - 4 * s, body.width, body.height}, kShadow, 14 * s);
+            Box(ShadowBand(body, 4 * s, 14 * s), kShadow, 14 * s);
             Box(body, base, 14 * s, 0.3f);
             if (name == "Gas" || name == "Brake")
                 for (int i = 0; i < 3; ++i)
@@ -375,14 +403,19 @@ void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {
     } else if (name == "button") {
         Box(r, t, 12 * s, 0.25f);
     } else {
-        // A picture of our own for anything else: its colour and its first letter.
-        Box({r.x, r.y - 3 * s, r.width, r.height}, kShadow, 10 * s);
-        Box(r, Mul(HashColor(name), t), 10 * s, 0.35f);
-        const size_t start = name.find('_') == std::string_view::npos ? 0 : name.find('_') + 1;
-        if (start < name.size()) {
-            char letter[2] = {static_cast<char>(std::toupper(static_cast<unsigned char>(name[start]))), 0};
-            Text(letter, Fit(r, 1, 1), kWhite, r.height * 0.6f, Align::Center, true);
-        }
+        // A picture of our own for anything else (another game's tile): a vehicle
+        // on a road under a sky in the picture's own colours.
+        Box(ShadowBand(r, 3 * s, 10 * s), kShadow, 10 * s);
+        const Color sky = Mul(HashColor(name), t), body = Mul(HashColor(std::string(name) + "#"), t);
+        Box(r, sky, 10 * s, 0.35f);
+        // On a wide tile the picture stands at the left, beside the tile's name.
+        const Rect area = r.width > 1.8f * r.height ? Sub(r, 0.02f, 0.15f, 0.19f, 0.7f) : Inset(r, std::min(r.width, r.height) * 0.1f);
+        const Rect p = Fit(area, 1.6f, 1);
+        Box(Sub(p, 0, 0, 1, 0.22f), Mul(Color{0.25f, 0.25f, 0.28f, 1}, t), 3 * s);
+        Box(Sub(p, 0.1f, 0.09f, 0.8f, 0.04f), Mul(Color{0.95f, 0.9f, 0.5f, 1}, t));
+        Box(Sub(p, 0.12f, 0.3f, 0.76f, 0.42f), body, 0.08f * p.height, 0.2f);
+        Box(Sub(p, 0.18f, 0.5f, 0.5f, 0.16f), Mul(Color{0.75f, 0.88f, 0.98f, 1}, t), 0.03f * p.height);
+        for (float x : {0.24f, 0.68f}) Disc(Sub(p, x, 0.16f, 0.16f, 0.25f), kInk);
     }
 }
 
@@ -391,12 +424,13 @@ void Painter::Quad(const UiQuad& q, double seconds) {
     Rect r = q.rect;
     switch (q.kind) {
         case UiKind::Image:
-            if (q.picture == "time_gauge" || q.picture == "fuel_gauge") {
+            if (q.picture == "time_gauge" || q.picture == "fuel_gauge" || q.picture == "progress") {
                 const float rad = r.height / 2;
                 Box(Inset(r, -2 * s), {0, 0, 0, 0.45f}, rad + 2 * s);
                 const float f = std::clamp(q.fill, 0.0f, 1.0f);
                 Color c = f > 0.5f ? Color{0.25f, 0.8f, 0.3f, 1} : f > 0.25f ? Color{1, 0.78f, 0.15f, 1} : Color{0.92f, 0.2f, 0.15f, 1};
                 if (q.picture == "fuel_gauge") c = f > 0.25f ? Color{1, 0.55f, 0.1f, 1} : Color{0.92f, 0.2f, 0.15f, 1};
+                if (q.picture == "progress") c = kAccent;
                 if (!IsWhite(q.color)) c = Mul(c, q.color);
                 Box({r.x, r.y, r.width * f, r.height}, c, rad, 0.4f);
             } else {
@@ -409,7 +443,8 @@ void Painter::Quad(const UiQuad& q, double seconds) {
                 Color c = IsWhite(q.color) ? kAccent : q.color;
                 if (!q.interactable) c = kGreyed;
                 if (q.pressed) c = Darker(c, 0.8f);
-                Box({r.x, r.y - (q.pressed ? 1 : 4) * s, r.width, r.height}, kShadow, std::min(r.height / 2, 16 * s));
+                const float rad = std::min(r.height / 2, 16 * s);
+                Box(ShadowBand(r, (q.pressed ? 1 : 4) * s, rad), kShadow, rad);
                 Box(r, c, std::min(r.height / 2, 16 * s), 0.3f);
             } else {
                 Color t = q.color;
@@ -422,13 +457,32 @@ void Painter::Quad(const UiQuad& q, double seconds) {
         case UiKind::Text: {
             Color c = q.color;
             if (q.target && !q.interactable) c = WithAlpha(c, 0.5f);
-            Text(q.text, r, c, 48 * s);
+            const float px = q.fontSize > 0 ? static_cast<float>(q.fontSize) : 48 * s;
+            if (q.onWorld && view_->camera.valid) {
+                // Over the world a text reads on a dark plate of its own, by day or night.
+                const size_t at = prims_.size();
+                const Rect ink = Text(q.text, r, kWhite, px, Align::Center, false, true);
+                if (ink.width > 0) {
+                    const float m = std::max(3.0f, 0.3f * px);
+                    Rect plate{ink.x - m, ink.y - m * 0.5f, ink.width + 2 * m, ink.height + m};
+                    plate.x = std::max(plate.x, r.x), plate.width = std::min(plate.xMax(), r.xMax()) - plate.x;
+                    plate.y = std::max(plate.y, r.y), plate.height = std::min(plate.yMax(), r.yMax()) - plate.y;
+                    Box(plate, kPlate, std::min(plate.height / 2, 10 * s));
+                    // The plate goes under the words just drawn.
+                    std::rotate(prims_.begin() + static_cast<std::ptrdiff_t>(at), prims_.end() - 1, prims_.end());
+                }
+            } else {
+                // A caption stands on its button's own colour: no halo to fill.
+                Text(q.text, r, c, px, Align::Center, !q.target, true);
+            }
             break;
         }
         case UiKind::Slider: {
             const Rect track{r.x, r.y + r.height * 0.35f, r.width, r.height * 0.3f};
             Box(track, {0.2f, 0.2f, 0.24f, 0.5f}, track.height / 2);
             Box({track.x, track.y, track.width * q.value, track.height}, kAccent, track.height / 2);
+            // A gauge (a slider no finger moves) is its bar alone: no knob to grab.
+            if (q.gauge) break;
             const float d = r.height * 0.9f;
             const float cx = r.x + r.width * q.value;
             Disc({cx - d / 2, r.y + (r.height - d) / 2 - 2 * s, d, d}, kShadow);
@@ -439,9 +493,10 @@ void Painter::Quad(const UiQuad& q, double seconds) {
         case UiKind::InputField: {
             Box(Inset(r, -3 * s), q.focused ? Color{0.1f, 0.5f, 0.95f, 1} : Color{0.3f, 0.3f, 0.35f, 1}, 10 * s);
             Box(r, kWhite, 8 * s);
-            Text(q.text, r, kInk, r.height * 0.55f, Align::Left, false);
+            const float typed = static_cast<float>(engine::TextSize::Body) * view_->textUnit;
+            Text(q.text, r, kInk, typed, Align::Left, false, true);
             if (q.focused && std::fmod(seconds, 1.0) < 0.6) {
-                const int px = std::max(9, static_cast<int>(r.height * 0.5f));
+                const int px = BakedPx(typed);
                 float w = font_.Measure(q.text, px);
                 w = std::min(w, r.width - 16 * s);
                 Box({r.x + std::min(r.width * 0.04f, 8 * s) + w + 2 * s, r.y + r.height * 0.2f, 2.5f * s, r.height * 0.6f},

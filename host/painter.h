@@ -32,6 +32,8 @@ public:
     // Fills prims and segments from the view (both cleared first).
     void Paint(const engine::FrameView& v, double seconds);
     const std::vector<UiPrim>& prims() const { return prims_; }
+    // A notice in a dark strip over the bottom of the screen, over everything painted.
+    void Notice(std::string_view text, const engine::FrameView& v);
     const std::vector<UiSegment>& segments() const { return segments_; }
 
     // Building blocks, public for the pictures.
@@ -41,9 +43,19 @@ public:
     enum class Align { Left, Center };
     // Text fitted into `r`: as large as `maxPx` allows, wrapped onto lines when the
     // rect is tall enough, shrunk until it fits; never spills out of the rect.
-    void Text(std::string_view text, engine::Rect r, engine::Color c, float maxPx, Align align = Align::Center,
-              bool halo = true);
+    // `exact`: start at maxPx whatever the rect's height (a text of the type scale).
+    // Returns the box the words cover.
+    engine::Rect Text(std::string_view text, engine::Rect r, engine::Color c, float maxPx, Align align = Align::Center,
+                      bool halo = true, bool exact = false);
     float scale() const { return scale_; }
+
+    // The pixel size a text of `px` is drawn at (sizes are baked in a few steps).
+    static int BakedPx(float px);
+    // `text` at `px` broken at spaces into as few lines as the width of `r` needs;
+    // true when every line fits its width and the lines fit its height.
+    static bool Wrap(Font& font, std::string_view text, int px, engine::Rect r, std::vector<std::string_view>& lines);
+    // The inner width a text has in `r` at `px` (a small margin each side).
+    static float InnerWidth(engine::Rect r, int px);
 
 private:
     void Quad(const engine::UiQuad& q, double seconds);

@@ -426,6 +426,8 @@ struct Puff {
 struct Renderer::Impl {
     Font font;
     Painter painter{font};
+    std::string notice;
+    double noticeUntil = -1;
     GLuint world = 0, sky = 0, puffs = 0, ui = 0, stretch = 0;
     std::array<Mesh, 5> meshes;  // by Shape
     std::array<std::vector<Instance>, 5> batches;
@@ -452,6 +454,7 @@ struct Renderer::Impl {
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;  // a texture and a renderbuffer
     int sceneW = 0, sceneH = 0;
     float fixedScale = 0;  // 0: chosen from the frame time
+    bool skipUi = false, skipStretch = false;  // benchmarks weigh the passes
     float scale = 1;
     double lastDraw = 0, smoothed = 0;
     int sinceChange = 0;
@@ -1089,7 +1092,7 @@ void Renderer::Draw(const FrameView& v, int width, int height, double seconds, d
         stats_.drawCalls += I.DrawWorld(v, stats_.shapes, stats_.culled, true);
         stats_.drawCalls += I.DrawPuffs(v, dt);
     }
-    if (offscreen) {
+    if (offscreen && !I.skipStretch) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
@@ -1103,10 +1106,26 @@ void Renderer::Draw(const FrameView& v, int width, int height, double seconds, d
         glEnable(GL_DEPTH_TEST);
         ++stats_.drawCalls;
     }
+    if (offscreen && I.skipStretch) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+    }
     glDisable(GL_CULL_FACE);
+    if (I.skipUi) return;
     I.painter.Paint(v, seconds);
+    if (seconds < I.noticeUntil) I.painter.Notice(I.notice, v);
     stats_.uiPrims = static_cast<int>(I.painter.prims().size());
     stats_.drawCalls += I.DrawUi(width, height);
+}
+
+void Renderer::SkipPasses(bool ui, bool stretch) {
+    impl_->skipUi = ui;
+    impl_->skipStretch = stretch;
+}
+
+void Renderer::ShowNotice(std::string text, double until) {
+    impl_->notice = std::move(text);
+    impl_->noticeUntil = until;
 }
 
 void Renderer::SetFixedScale(float scale) { impl_->fixedScale = scale > 0 ? std::clamp(scale, 0.25f, 1.0f) : 0; }

@@ -36,6 +36,12 @@ public:
     // Draws the world at this fraction of the window's resolution; 0 (the default)
     // chooses it from the frame time.
     void SetFixedScale(float scale);
+    // A short line over everything (an address that could not be opened) until
+    // `until` on the clock Draw is given.
+    void ShowNotice(std::string text, double until);
+    // For benchmarks: leaves out the UI pass, or the stretch of a world drawn
+    // below the window's resolution, so each one's cost shows.
+    void SkipPasses(bool ui, bool stretch);
 
     // Fragments that passed the depth test in one more draw of the same frame,
     // per screen pixel: 1.0 means no pixel was filled twice. Slow: benchmarks only.

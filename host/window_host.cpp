@@ -240,19 +240,22 @@ void WindowHost::Draw(double dt) {
     buildSeconds_ = t1 - t0;
 }
 
+void WindowHost::CouldNotOpen() { renderer_.ShowNotice("The link could not be opened", impl_->seconds + 3); }
+
 void WindowHost::Present(double dt) {
     impl_->seconds += dt;
     Draw(dt);
     if (engine::Engine::Current()) {
         engine::HostRequests& r = engine::HostRequests::Get();
         r.openURL.Drain(impl_->urls);
-        for (const std::string& url : impl_->urls) impl_->opener.Open(url);
+        for (const std::string& url : impl_->urls)
+            if (!impl_->opener.Open(url)) CouldNotOpen();
         r.oneShots.Drain(impl_->shots);
         r.intents.Drain(impl_->intents);  // a desktop has no share sheet
         r.vibrations.Drain(impl_->vibrations);  // nor anything to buzz
         r.askMotionPermission = false;
     }
-    impl_->opener.Reap();
+    if (impl_->opener.Reap() > 0) CouldNotOpen();
     impl_->sound.Update(presenter_.view(), impl_->shots);
     glfwSwapBuffers(impl_->window);
 }

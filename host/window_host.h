@@ -56,12 +56,15 @@ public:
     void Present(double dt);  // build, draw and swap without ticking (benchmarks)
     // Pixels filled per screen pixel by the world of the current frame (benchmarks).
     double MeasureOverdraw();
+    Renderer& renderer() { return renderer_; }
 
     struct Impl;
 
 private:
     WindowHost() = default;
     void Draw(double dt);
+    // Tells the player, for a few seconds, that the address the game asked for did not open.
+    void CouldNotOpen();
     Impl* impl_ = nullptr;
     Renderer renderer_;
     engine::Presenter presenter_;

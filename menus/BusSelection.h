@@ -86,10 +86,10 @@ public:
 
     // The price of bus `bus` in coins, 0 for a bus that is not for sale.
     static int Price(int bus);
-
-private:
     // "BusToPlay", checked against the list: a damaged store shows bus 0.
     int ShownBus() const;
+
+private:
     void ShowBus(int bus);
     void StepBus(int step);  // +1 or -1
     void ShowLock(bool locked);

@@ -42,6 +42,8 @@ void PlayerProfile::OpenProfile() {
     Show(AvatarSelection, true);
     Show(playerPanel, true);
     // Without notifying: filling the fields is not the player typing.
+    // The name typed on the avatar screen carries over until the player types another.
+    if (!ProfileName.Present() && !NameAvatar.Get().empty()) ProfileName.Set(NameAvatar.Get());
     if (InputField* f = nameField.get()) f->SetTextWithoutNotify(ProfileName.Get());
     if (InputField* f = ageField.get()) f->SetTextWithoutNotify(ProfileAge.Get());
     if (PlayerGender.Present()) {

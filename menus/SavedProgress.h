@@ -159,7 +159,7 @@ inline constexpr IntKey VibrationOff{"VibrationOff", 0, "1 = the phone never buz
 
 inline constexpr IntKey FirstTime{"FirstTime", 0, "1 once the avatar screen has run its first-start step.", kFlag};
 inline constexpr IntKey Avatarr{"Avatarr", 0, "The chosen avatar, 1 to 4; 0 = none chosen.", {0, 4}};
-inline constexpr TextKey NameAvatar{"NameAvatar", "", "The name typed on the avatar screen; nothing reads it."};
+inline constexpr TextKey NameAvatar{"NameAvatar", "", "The name typed on the avatar screen; the profile page starts from it."};
 inline constexpr IntKey ProfileDone{"ProfileDone", 0, "1 once the first profile page has been saved.", kFlag};
 inline constexpr TextKey ProfileName{"ProfileName", "", "The player's name."};
 inline constexpr TextKey ProfileAge{"ProfileAge", "", "The player's age as typed."};

@@ -143,15 +143,20 @@ void Gamepad::Move(Vector2 dir) {
 }
 
 void Gamepad::SetKey(Presenter& p, Key k, bool down, bool edge) {
+    // A trigger or the d-pad squeezed while its pedal was not live yet (the controls
+    // still coming in after START) takes hold as soon as it is; a button works on a
+    // fresh press only, so one still held from another screen does nothing here.
+    const bool pedal = k == KLT || k == KRT || k == KLeft || k == KRight;
     if (down) {
-        // Only a fresh press: a button still held from another screen does nothing here.
         if (!held_[k] && edge) {
-            p.KeyDown(kKeyNames[k]);
+            taken_[k] = p.KeyDown(kKeyNames[k]);
             held_[k] = true;
+        } else if (held_[k] && pedal && !taken_[k]) {
+            taken_[k] = p.KeyDown(kKeyNames[k]);
         }
     } else if (held_[k]) {
         p.KeyUp(kKeyNames[k]);
-        held_[k] = false;
+        held_[k] = taken_[k] = false;
     }
 }
 
@@ -227,7 +232,7 @@ void Gamepad::Release(Presenter& p) {
     for (int k = 0; k < kKeys; ++k)
         if (held_[static_cast<size_t>(k)]) {
             p.KeyUp(kKeyNames[k]);
-            held_[static_cast<size_t>(k)] = false;
+            held_[static_cast<size_t>(k)] = taken_[static_cast<size_t>(k)] = false;
         }
     if (Engine::Current()) AnalogSteer::Set(AnalogSteer::Pad, 0);
     triggers_[0] = triggers_[1] = false;

@@ -83,6 +83,7 @@ private:
     void SetKey(Presenter& p, Key k, bool down, bool edge);
 
     std::array<bool, kKeys> held_{};
+    std::array<bool, kKeys> taken_{};  // held and working a control
     PadState last_;
     bool triggers_[2] = {};
     int stickDir_ = -1;  // the stick's focus direction held, -1 none

@@ -10,6 +10,7 @@
 #include "per_engine.h"
 #include "log.h"
 #include "minimap.h"
+#include "ui_anim.h"
 #include "vehicle.h"
 
 namespace engine {
@@ -39,6 +40,24 @@ Rect ChildRect(const Rect& p, const RectTransform& rt, bool compact) {
     const float x1 = p.x + hi.x * p.width + rt.offsetMax.x;
     const float y1 = p.y + hi.y * p.height + rt.offsetMax.y;
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool IsControl(const GameObject& g) {
+    const Slider* s = g.GetComponent<Slider>();
+    return g.GetComponent<Button>() || (s && s->interactable) || g.GetComponent<InputField>() ||
+           g.GetComponent<PedalControl>() || g.GetComponent<SteeringWheelControl>();
+}
+
+// A control is never smaller than a thumb: kControlDp each way, and on a tablet
+// or the desktop a share of the screen that grows with it. It grows about its centre.
+Rect ThumbSized(Rect r, const FrameView& v) {
+    // A screen smaller than any phone (a page shrunk in a desktop browser) has no
+    // room for it: the layout's own sizes stand there.
+    if (std::min(v.screen.x, v.screen.y) / v.density < kSmallestPhoneDp) return r;
+    const float least = std::max(kControlDp * v.density, v.compact ? 0.0f : 0.06f * std::min(v.screen.x, v.screen.y));
+    if (r.width < least) r.x -= (least - r.width) / 2, r.width = least;
+    if (r.height < least) r.y -= (least - r.height) / 2, r.height = least;
+    return r;
 }
 
 // The screen less the edges the banners hold. Each banner is cleared along
@@ -94,7 +113,7 @@ struct Control {
 Control ControlOf(GameObject* g, const Control& inherited) {
     if (auto* b = g->GetComponent<Button>()) return {HitKind::Button, b->Id(), b->interactable && b->enabled()};
     if (auto* p = g->GetComponent<PedalControl>()) return {HitKind::Pedal, p->Id(), p->enabled()};
-    if (auto* s = g->GetComponent<Slider>()) return {HitKind::Slider, s->Id(), s->enabled()};
+    if (auto* s = g->GetComponent<Slider>()) return {HitKind::Slider, s->Id(), s->enabled() && s->interactable};
     if (auto* f = g->GetComponent<InputField>()) return {HitKind::InputField, f->Id(), f->enabled()};
     if (auto* w = g->GetComponent<SteeringWheelControl>()) return {HitKind::Wheel, w->Id(), w->enabled()};
     return inherited;
@@ -145,21 +164,40 @@ public:
     }
 
     // UI: one subtree from its root, parents before children (children on top).
-    void Ui(GameObject* g, const Rect& parentRect, const Control& inherited, const Rect* childArea = nullptr) {
+    void Ui(GameObject* g, const Rect& parentRect, const Control& inherited, const Rect* childArea = nullptr,
+            bool backed = false, float alpha = 1, bool ghost = false, bool frozen = false) {
         if (!g->activeInHierarchy()) return;
+        // A panel coming in fades in with its controls not yet live; going out, it
+        // fades and takes no taps at all, so what lies under it answers at once.
+        if (auto* anim = g->GetComponent<UIAnimation>(); anim && anim->enabled()) {
+            alpha *= std::clamp(anim->visibility(), 0.0f, 1.0f);
+            if (anim->leaving()) ghost = true;
+            else if (anim->isPlaying()) frozen = true;
+        }
+        const size_t firstQuad = v_.ui.size();
         Rect rect = parentRect;
         // A root canvas covers the screen; any other rect is laid out in its parent's.
-        if (auto* rt = g->GetComponent<RectTransform>(); rt && !(!g->parent() && g->GetComponent<Canvas>()))
+        if (auto* rt = g->GetComponent<RectTransform>(); rt && !(!g->parent() && g->GetComponent<Canvas>())) {
             rect = ChildRect(parentRect, *rt, v_.compact);
-        const Control control = ControlOf(g, inherited);
+            if (IsControl(*g)) rect = ThumbSized(rect, v_);
+        }
+        Control control = ControlOf(g, inherited);
+        // Neither a tap nor a key works a control coming in or going out: Enter on a
+        // panel sliding away must not press its OK again.
+        if (frozen || ghost) control.interactable = false;
         const bool ownControl = control.id && !(control.id == inherited.id);
         Image* image = g->GetComponent<Image>();
         if (image && !image->enabled()) image = nullptr;
+        // A screen's own backdrop (the loading screen's) covers the whole screen,
+        // banners' room too, and everything drawn before it.
+        const bool screenBackdrop = image && image->sprite() == "loading_background";
+        if (screenBackdrop) rect = {0, 0, v_.screen.x, v_.screen.y};
 
         auto quad = [&](UiKind kind) -> UiQuad& {
             UiQuad& q = v_.ui.emplace_back();
             q.kind = kind;
             q.rect = rect;
+            q.object = g->Id();
             q.target = control.id;
             q.interactable = control.interactable;
             q.pressed = control.id && IsHeld(control.id);
@@ -182,6 +220,7 @@ public:
                 case HitKind::Slider: {
                     auto* s = g->GetComponent<Slider>();
                     UiQuad& q = quad(UiKind::Slider);
+                    q.gauge = !s->interactable;
                     const float span = s->maxValue() - s->minValue();
                     q.value = span != 0 ? Clamp01((s->value() - s->minValue()) / span) : 0;
                     break;
@@ -201,7 +240,16 @@ public:
                 default: break;
             }
         } else if (image) {
-            quad(UiKind::Image);
+            // A modal panel dims and covers the whole screen under it, so nothing
+            // there is seen as live or takes a tap.
+            if (image->sprite() == "panel" && !ghost) {
+                UiQuad& d = v_.ui.emplace_back();
+                d.kind = UiKind::Image;
+                d.rect = {0, 0, v_.screen.x, v_.screen.y};
+                d.color = Color{0.02f, 0.03f, 0.06f, 0.55f * image->color().a};
+                d.backdrop = true;
+            }
+            quad(UiKind::Image).backdrop = screenBackdrop;
         }
         if (auto* m = g->GetComponent<MinimapView>(); m && m->enabled()) {
             UiQuad& q = quad(UiKind::Minimap);
@@ -225,15 +273,24 @@ public:
             UiQuad& q = v_.ui.emplace_back();
             q.kind = UiKind::Text;
             q.rect = rect;
+            q.object = g->Id();
             q.color = text->color;
             q.text = text->text;
-            q.fontSize = text->fontSize;
+            q.fontSize = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * v_.textUnit));
+            q.onWorld = !backed && !image && !control.id;
             q.target = control.id;
             q.interactable = control.interactable;
         }
+        for (size_t i = firstQuad; i < v_.ui.size(); ++i) {
+            v_.ui[i].color.a *= alpha;
+            if (ghost) v_.ui[i].ghost = true;
+        }
         const Transform& t = g->transform();
         const Rect& inner = childArea ? *childArea : rect;
-        for (int i = 0; i < t.childCount(); ++i) Ui(t.GetChild(i)->gameObject(), inner, control);
+        // A picture wider than a sliver behind the children is what they are read against.
+        const bool backs = backed || control.id || (image && image->color().a > 0.5f && rect.width > 0 && !childArea);
+        for (int i = 0; i < t.childCount(); ++i)
+            Ui(t.GetChild(i)->gameObject(), inner, control, nullptr, backs, alpha, ghost, frozen);
     }
 
 private:
@@ -274,24 +331,24 @@ bool AppendAdLayers(FrameView& v) {
     auto text = [&](const Rect& r, std::string_view words, Color c, int size) {
         UiQuad& q = quad(UiKind::Text, r, c);
         q.text = words;
-        q.fontSize = size;
+        q.fontSize = static_cast<int>(std::lround(static_cast<float>(size) * v.textUnit));
     };
     const Color ink{0.1f, 0.1f, 0.12f, 1}, white{1, 1, 1, 1};
     for (int i = 0; i < p.bannerCount; ++i) {
         const auto& b = p.banners[static_cast<size_t>(i)];
         if (!b.visible) continue;
         quad(UiKind::Image, b.rect, Color{0.93f, 0.93f, 0.9f, 1});
-        text(b.rect, b.label, ink, 20);
+        text(b.rect, b.label, ink, 13);
     }
     const Rect full{0, 0, v.screen.x, v.screen.y};
     if (const auto& f = p.fullScreen; f.up) {
         quad(UiKind::Image, full, Color{0.04f, 0.04f, 0.06f, 0.96f});
-        text({full.width * 0.1f, full.height * 0.45f, full.width * 0.8f, full.height * 0.15f}, f.title, white, 48);
+        text({full.width * 0.1f, full.height * 0.45f, full.width * 0.8f, full.height * 0.15f}, f.title, white, 26);
         if (f.reward[0])
-            text({full.width * 0.1f, full.height * 0.3f, full.width * 0.8f, full.height * 0.1f}, f.reward, white, 32);
+            text({full.width * 0.1f, full.height * 0.3f, full.width * 0.8f, full.height * 0.1f}, f.reward, white, 18);
         if (f.closable) {
             quad(UiKind::Button, f.closeRect, Color{0.85f, 0.85f, 0.85f, 1});
-            text(f.closeRect, "\xC3\x97", ink, 40);  // a multiplication sign: the usual close mark
+            text(f.closeRect, "\xC3\x97", ink, 24);  // a multiplication sign: the usual close mark
         }
     }
     if (const auto& c = p.consent; c.up) {
@@ -299,12 +356,12 @@ bool AppendAdLayers(FrameView& v) {
         quad(UiKind::Image, full, Color{0, 0, 0, 0.5f});
         quad(UiKind::Image, c.card, Color{0.97f, 0.97f, 0.95f, 1});
         const Rect& k = c.card;
-        text({k.x + k.width * 0.05f, k.y + k.height * 0.72f, k.width * 0.9f, k.height * 0.2f}, c.title, ink, 40);
-        text({k.x + k.width * 0.05f, k.y + k.height * 0.4f, k.width * 0.9f, k.height * 0.3f}, c.message, ink, 28);
+        text({k.x + k.width * 0.05f, k.y + k.height * 0.72f, k.width * 0.9f, k.height * 0.2f}, c.title, ink, 22);
+        text({k.x + k.width * 0.05f, k.y + k.height * 0.4f, k.width * 0.9f, k.height * 0.3f}, c.message, ink, 16);
         quad(UiKind::Button, c.acceptRect, Color{0.1f, 0.45f, 0.9f, 1});
-        text(c.acceptRect, c.accept, white, 28);
+        text(c.acceptRect, c.accept, white, 16);
         quad(UiKind::Button, c.rejectRect, Color{0.55f, 0.57f, 0.6f, 1});
-        text(c.rejectRect, c.reject, white, 28);
+        text(c.rejectRect, c.reject, white, 16);
     }
     return p.fullScreen.up || p.consent.up;
 }
@@ -319,6 +376,9 @@ const FrameView& Presenter::Build(Vector2 screen, float density) {
     v.uiScale = std::min(screen.x / kReferenceResolution.x, screen.y / kReferenceResolution.y);
     v.density = density > 0 && std::isfinite(density) ? density : 1;
     v.compact = std::min(screen.x, screen.y) / v.density < kCompactScreenDp;
+    // Text grows more slowly than the screen: a tablet's words are bigger than a
+    // phone's, but its buttons are bigger still.
+    v.textUnit = v.density * std::sqrt(std::max(1.0f, std::min(screen.x, screen.y) / v.density / kTypeScaleScreenDp));
     v.safeArea = {0, 0, screen.x, screen.y};
     v.ui.clear();
     v.adQuadsFrom = 0;
@@ -403,11 +463,14 @@ Rect Presenter::RectOf(const GameObject& g) const {
         // A UI root: a root canvas covers the screen, anything else sits in the safe area.
         if (!rt) return full;
         if (!parent && g.GetComponent<Canvas>()) return full;
-        return ChildRect(view_.safeArea, *rt, view_.compact);
+        const Rect r = ChildRect(view_.safeArea, *rt, view_.compact);
+        return IsControl(g) ? ThumbSized(r, view_) : r;
     }
     const bool rootCanvas = !parent->parent() && parent->GetComponent<Canvas>();
     const Rect inner = rootCanvas ? view_.safeArea : RectOf(*parent);
-    return rt ? ChildRect(inner, *rt, view_.compact) : inner;
+    if (!rt) return inner;
+    const Rect r = ChildRect(inner, *rt, view_.compact);
+    return IsControl(g) ? ThumbSized(r, view_) : r;
 }
 
 Hit Presenter::HitTest(Vector2 point) const {
@@ -424,7 +487,7 @@ Hit Presenter::HitTest(Vector2 point) const {
     }
     for (size_t i = adFrom; i-- > 0;) {
         const UiQuad& q = ui[i];
-        if (!Inside(q.rect, point)) continue;
+        if (q.ghost || !Inside(q.rect, point)) continue;
         // Words and see-through pictures with nothing to press let the pointer through.
         if (!q.target && (q.kind == UiKind::Text || q.color.a <= 0.01f)) continue;
         Hit h;

@@ -71,11 +71,16 @@ struct UiQuad {
     float value = 0;      // a slider's position or the wheel's input, 0..1 (wheel -1..1)
     std::string_view picture;
     std::string_view text;  // a text's words, an input field's typed text
-    int fontSize = 0;       // as the builder set it, in reference pixels
+    int fontSize = 0;       // a text's size in pixels: its type-scale size times the view's textUnit
     bool pressed = false;   // held down by a pointer right now
     bool interactable = true;
     bool focused = false;   // the input field that takes typing
     ObjectId target;        // the control a pointer on this quad reaches; empty: none
+    ObjectId object;        // the scene object drawn; empty for what the presenter adds (backdrops, ads)
+    bool backdrop = false;  // the dimmed screen behind a modal panel: it covers and blocks all before it
+    bool onWorld = false;   // a text with no picture of its own UI behind it: it needs a plate to read
+    bool ghost = false;     // a panel on its way out: drawn fading, takes no taps
+    bool gauge = false;     // a slider no finger moves: it only shows its value
 };
 
 struct Drawable {
@@ -159,6 +164,9 @@ struct FrameView {
     Vector2 screen;  // pixels
     float uiScale = 1;  // screen size against the reference resolution, aspect kept
     float density = 1;  // pixels to a density-independent pixel (a CSS pixel on the web)
+    // Pixels to one point of the type scale: a dp on a phone, growing with the
+    // screen's short side on tablets and the desktop, as the layout's rects do.
+    float textUnit = 1;
     // A phone-sized screen (under kCompactScreenDp on its short side): the UI takes
     // its compact anchors, sized for thumbs.
     bool compact = false;
@@ -200,6 +208,20 @@ inline constexpr Vector2 kReferenceResolution{1280, 720};
 // A screen whose short side is under this many density-independent pixels is a
 // phone's (landscape phones are 320-430 tall; tablets and windows are taller).
 inline constexpr float kCompactScreenDp = 480;
+// The short side, in dp, of the phone the type scale is set for; a larger screen
+// grows its text by the same factor as its layout.
+inline constexpr float kTypeScaleScreenDp = 390;
+// The least a control measures each way, in dp, for a thumb, on any screen from
+// the smallest phone's (kSmallestPhoneDp on its short side) up.
+inline constexpr float kControlDp = 44;
+inline constexpr float kSmallestPhoneDp = 320;
+
+// The type scale: the few sizes every screen's texts take, by role, in points.
+namespace TextSize {
+inline constexpr int Title = 24;
+inline constexpr int Body = 16;
+inline constexpr int Small = 13;
+}  // namespace TextSize
 
 // ---- The presenter: fills the view, takes pointer input --------------------
 

@@ -67,7 +67,7 @@ public:
     ENGINE_COMPONENT(Text)
     std::string text;
     Color color = Color::Black();
-    int fontSize = 14;
+    int fontSize = 16;  // points of the type scale (TextSize in present.h)
 };
 
 class Button : public Component {
@@ -86,6 +86,8 @@ class Slider : public Component {
 public:
     ENGINE_COMPONENT(Slider)
     Event<float> onValueChanged;
+    // False: a gauge that shows a value; a finger cannot move it.
+    bool interactable = true;
 
     float minValue() const { return min_; }
     float maxValue() const { return max_; }

@@ -8,6 +8,7 @@ void UIAnimation::OnEnable() {
     if (isPlaying()) return;
     outro_ = false;
     progress_ = 1;
+    if (introOnShow) PlayIntro();
 }
 
 void UIAnimation::PlayIntro() { Play(false, nullptr); }
@@ -15,14 +16,16 @@ void UIAnimation::PlayOutro(std::function<void()> onComplete) { Play(true, std::
 
 void UIAnimation::Play(bool outro, std::function<void()> onComplete) {
     StopCoroutine(run_);
+    // A second outro carries on the first, so the panel never comes back to go again.
+    const float from = outro && outro_ ? progress_ : 0.0f;
     outro_ = outro;
-    progress_ = 0;
+    progress_ = from;
     run_ = StartCoroutine(Run(outro ? outroSeconds : introSeconds, useRealTime, std::move(onComplete)));
 }
 
 Coroutine UIAnimation::Run(double seconds, bool realTime, std::function<void()> onComplete) {
     auto now = [realTime] { return realTime ? Time::RealTime() : Time::GameTime(); };
-    const double start = now();
+    const double start = now() - progress_ * seconds;
     // At least one frame, so the call never comes from inside PlayOutro.
     do {
         co_await NextFrame{};

@@ -19,10 +19,13 @@ public:
     float introSeconds = 0.35f;
     float outroSeconds = 0.35f;
     bool useRealTime = false;
+    // Plays the intro each time the panel is shown (else it shows fully in).
+    bool introOnShow = false;
 
     void PlayIntro();
     // Plays the outro, then calls `onComplete` once. A new intro or outro started
-    // before the end replaces it, and the replaced call is dropped.
+    // before the end replaces it, and the replaced call is dropped; an outro asked
+    // for while one is under way (or done) goes on from where it is.
     void PlayOutro(std::function<void()> onComplete);
 
     bool isPlaying() const { return IsRunning(run_); }
@@ -30,6 +33,8 @@ public:
     float progress() const { return progress_; }
     // 1 fully shown, 0 gone.
     float visibility() const { return outro_ ? 1 - progress_ : progress_; }
+    // The outro has started: the panel is on its way out.
+    bool leaving() const { return outro_; }
 
     // Shown again after being hidden: fully in, until told otherwise.
     void OnEnable() override;

@@ -1,5 +1,7 @@
 #include "scenes/ads_scene.h"
 
+#include "scenes/shown_state.h"
+
 #include "ads/AdmobManager.h"
 #include "ads/AdsController.h"
 #include "ads/CrossPromotion.h"
@@ -123,6 +125,12 @@ GameObject* BuildCrossPromotionStrip(const Content& content, const UiBuilder& ui
     for (int c = 0; c < 7; ++c) {
         Button* b = ui.Item(c).Btn("Promo" + std::to_string(c + 1), strip, BIND(promo, &CrossPromotion::OpenUrl, c));
         promo->Buttons.push_back(b->gameObject());
+        // The tile's picture is drawn beside the game's name, which follows the
+        // picture the strip gives the tile.
+        auto* name = b->gameObject()->AddComponent<PromoName>();
+        name->picture = b->targetGraphic;
+        name->text = ui.Item(c).Label("Name", b->gameObject());
+        for (const PromoGameData& g : content.ads.crossPromotion) name->names.emplace_back(g.picture, g.name);
     }
     return strip;
 }

@@ -1,6 +1,10 @@
 #include "scenes/build.h"
 
 #include <cstring>
+#include <vector>
+
+#include "platform/present.h"
+#include "platform/ui_anim.h"
 
 namespace scenes {
 
@@ -30,6 +34,16 @@ Call SetShown(GameObject* g, bool on) {
                 },
                 g->Path() + (on ? " shown" : " hidden")};
 }
+
+namespace {
+
+// The type-scale size of a text: its entry's role, else a title for a Title.
+int TextSizeOf(const GameObject* g, const UiEntry* e) {
+    const std::string role = e && e->size ? *e->size : g->name() == "Title" ? "title" : "body";
+    return role == "title" ? TextSize::Title : role == "small" ? TextSize::Small : TextSize::Body;
+}
+
+}  // namespace
 
 const UiEntry* UiBuilder::EntryOf(GameObject* g) const { return layout_->Find(g->Path(), index_ >= 0); }
 
@@ -63,14 +77,19 @@ GameObject* UiBuilder::Ui(const std::string& name, GameObject* parent, bool acti
 
 Text* UiBuilder::Label(const std::string& name, GameObject* parent) const {
     const UiEntry* e = nullptr;
-    auto* t = Place(GameObject::Create(name, parent), &e)->AddComponent<Text>();
+    GameObject* g = Place(GameObject::Create(name, parent), &e);
+    auto* t = g->AddComponent<Text>();
     if (e && e->text) t->text = *e->text;
+    t->fontSize = TextSizeOf(g, e);
     return t;
 }
 
 Text* UiBuilder::Label(const std::string& name, GameObject* parent, const std::string& text) const {
-    auto* t = Ui(name, parent)->AddComponent<Text>();
+    const UiEntry* e = nullptr;
+    GameObject* g = Place(GameObject::Create(name, parent), &e);
+    auto* t = g->AddComponent<Text>();
     t->text = text;
+    t->fontSize = TextSizeOf(g, e);
     return t;
 }
 
@@ -89,8 +108,13 @@ Button* UiBuilder::MakeButton(const std::string& name, GameObject* parent, const
     auto* b = g->AddComponent<Button>();
     b->targetGraphic = img;
     const std::string& text = caption ? *caption : e && e->caption ? *e->caption : std::string{};
-    // The caption is the button's own text: it fills the button and has no entry of its own.
-    if (!text.empty()) UiBuilder(*layout_).Label("Caption", g, text);
+    // The caption is the button's own text: it fills the button unless an entry
+    // moves it aside (beside the button's icon).
+    if (!text.empty()) {
+        Text* c = Label("Caption", g, text);
+        // A button's entry may give its caption's role.
+        if (e && e->size) c->fontSize = TextSizeOf(c->gameObject(), e);
+    }
     Wire(b, std::move(call));
     return b;
 }
@@ -102,6 +126,36 @@ Button* UiBuilder::Btn(const std::string& name, GameObject* parent, Call call, b
 Button* UiBuilder::Btn(const std::string& name, GameObject* parent, const std::string& caption, Call call,
                        bool active) const {
     return MakeButton(name, parent, &caption, std::move(call), active);
+}
+
+void RaisePanels(GameObject* screen) {
+    std::vector<GameObject*> panels;
+    Transform& t = screen->transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+        GameObject* g = t.GetChild(i)->gameObject();
+        const Image* img = g->GetComponent<Image>();
+        if (img && img->sprite() == "panel") panels.push_back(g);
+    }
+    for (GameObject* g : panels) {
+        g->transform().SetParent(nullptr, false);
+        g->transform().SetParent(&t, false);
+    }
+}
+
+void AnimatePanel(GameObject* panel) {
+    auto* a = panel->AddComponent<UIAnimation>();
+    a->introSeconds = a->outroSeconds = 0.2f;
+    a->useRealTime = true;
+    a->introOnShow = true;
+}
+
+Call StartOutro(GameObject* panel) {
+    Ref<GameObject> ref(panel);
+    return Call{[ref] {
+                    if (GameObject* p = ref.get())
+                        if (auto* a = p->GetComponent<UIAnimation>()) a->PlayOutro(nullptr);
+                },
+                panel->Path() + " goes"};
 }
 
 void FillCaption(Button* b, const std::string& name, const std::string& value) {

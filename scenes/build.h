@@ -150,6 +150,17 @@ private:
     int index_ = -1;
 };
 
+// Panels open over their screen: they go after its buttons, so they draw on top
+// and take the taps there. Names stay; only the drawing order changes.
+void RaisePanels(engine::GameObject* screen);
+
+// A panel comes in and goes out in a fifth of a second of real time (a paused game
+// too), its buttons live once it is in.
+void AnimatePanel(engine::GameObject* panel);
+// Wiring for a button that closes `panel`: its outro starts at once, whatever the
+// game does before hiding it.
+Call StartOutro(engine::GameObject* panel);
+
 // Fills "{name}" in a button's caption with `value` ("+{coins} coins").
 void FillCaption(engine::Button* b, const std::string& name, const std::string& value);
 

@@ -25,6 +25,7 @@
 #include "ads/BannerPlacements.h"
 #include "scenes/build.h"
 #include "scenes/bus_tune.h"
+#include "scenes/shown_state.h"
 #include "scenes/reward_buttons.h"
 #include "scenes/scenes.h"
 #include "scenes/world_build.h"
@@ -85,14 +86,13 @@ GameObject* Leg(const std::string& name, GameObject* route, GameObject* stop) {
 GameObject* Panel(const UiBuilder& ui, const std::string& name, GameObject* parent, bool active = false) {
     GameObject* g = ui.Ui(name, parent, active);
     g->AddComponent<Image>()->SetSprite("panel");
+    AnimatePanel(g);
     return g;
 }
 
 // A panel that leaves with the UI animation package's outro.
 GameObject* AnimatedPanel(const UiBuilder& ui, const std::string& name, GameObject* parent) {
-    GameObject* g = Panel(ui, name, parent);
-    g->AddComponent<UIAnimation>();
-    return g;
+    return Panel(ui, name, parent);
 }
 
 void BuildLevels(const Content& c, GameManager* gm, GameObject* root) {
@@ -367,7 +367,10 @@ void BuildGameplayScene(const Content& c) {
     GameObject* refill = Panel(ui, "RefillPanel", hud);
     fuel->FuelPannal = refill;
     ui.Label("Title", refill);
+    // The price reads as coins: a label, the number, a coin.
+    ui.Label("PriceLabel", refill);
     fuel->fuelcash = ui.Label("Price", refill);
+    ui.Picture("CoinIcon", refill, "coin");
     ui.Btn("PayButton", refill, BIND(gm, &GameManager::RefillBtnClick));
     ui.Btn("CloseButton", refill, BIND(fuel, &carRigidBody::Pannaloff));
     GateOnRewardedAd(ui.Btn("WatchAdButton", refill, RewardedAdCall(3, BIND(gm, &GameManager::ADnotShow))));
@@ -442,6 +445,14 @@ void BuildGameplayScene(const Content& c) {
     };
     gm->LeftInd = lamp("LeftIndicator", "indicator_left");
     gm->RightInd = lamp("RightIndicator", "indicator_right");
+    // Unlit the lamp is a dim arrow; lit, a bright one over it, with the tick.
+    for (GameObject* l : {gm->LeftInd.get(), gm->RightInd.get()}) {
+        Image* img = l->GetComponent<Image>();
+        auto* blink = l->AddComponent<IndicatorLamp>();
+        blink->tick = gm->Indicators;
+        blink->lit = ui.Picture("Lit", l, img->sprite(), false)->gameObject();
+        img->SetColor(Color{0.3f, 0.35f, 0.32f, 0.8f});
+    }
 
     // Stops. The Load button starts the boarding cut-scene and, at the same moment,
     // the passenger's walk to the door: the walk's 7 s of game time outlast the
@@ -507,6 +518,9 @@ void BuildGameplayScene(const Content& c) {
     gm->LevelFixedRewardText = ui.Label("FixedReward", inner);
     gm->RemainingTimeText = ui.Label("RemainingTime", inner);
     gm->totalCashOnLevelComplete = ui.Label("TotalCash", inner);
+    gm->totalCashOnLevelComplete->gameObject()->AddComponent<CoinsShown>()->text = gm->totalCashOnLevelComplete;
+    // The double reward: the time bonus once more, on a panel of its own.
+    GateOnRewardedAd(ui.Btn("DoubleRewardButton", inner, RewardedAdCall(1, BIND(gm, &GameManager::ADnotShow))));
     Button* multiply = ui.Btn("MultiplyRewardButton", inner, RewardedAdCall(4, BIND(gm, &GameManager::ADnotShow)));
     GateOnRewardedAd(multiply);
     gm->CurrentXRewardButton = multiply->gameObject();
@@ -536,6 +550,8 @@ void BuildGameplayScene(const Content& c) {
     ui.Label("TotalCashLabel", doubleReward);
     gm->newLevelRewardText = ui.Label("NewReward", doubleReward);
     gm->totalCashTextOnDoubleRewardPanel = ui.Label("TotalCash", doubleReward);
+    gm->totalCashTextOnDoubleRewardPanel->gameObject()->AddComponent<CoinsShown>()->text =
+        gm->totalCashTextOnDoubleRewardPanel;
     ui.Btn("NextButton", doubleReward, nextCall);
 
     GameObject* modeComplete = Panel(ui, "ModeCompleteScreen", hud);
@@ -547,6 +563,7 @@ void BuildGameplayScene(const Content& c) {
     ui.Label("Title", failed);
     ui.Label("TotalCashLabel", failed);
     gm->totalCashOnLevelFailedPanel = ui.Label("TotalCash", failed);
+    gm->totalCashOnLevelFailedPanel->gameObject()->AddComponent<CoinsShown>()->text = gm->totalCashOnLevelFailedPanel;
     ui.Btn("RestartButton", failed, BIND(restart, &RestartScene::Restart));
     ui.Btn("MenuButton", failed, BIND(gm, &GameManager::onSelectModeButtonClick));
 
@@ -582,7 +599,15 @@ void BuildGameplayScene(const Content& c) {
     gm->pausePanel = pause;
     ui.Label("Title", pause);
     ui.Label("VolumeLabel", pause);
-    ui.Btn("ResumeButton", pause, BIND(gm, &GameManager::onResumeButtonClick));
+    Button* resume = ui.Btn("ResumeButton", pause, BIND(gm, &GameManager::onResumeButtonClick));
+    // A control changed while paused takes effect as the ride goes on, once START
+    // has stepped aside (before that, START lays the controls out).
+    Wire(resume, Call{[gmRef = Ref<GameManager>(gm), startRef = Ref<GameObject>(hud->transform().Find("StartButton")->gameObject())] {
+                          GameManager* g = gmRef.get();
+                          GameObject* start = startRef.get();
+                          if (g && !g->rideEnded && start && !start->activeSelf()) g->checkDrivingModePreference();
+                      },
+                      BIND_LABEL(gm, &GameManager::checkDrivingModePreference) + " once started"});
     ui.Btn("RestartButton", pause, BIND(restart, &RestartScene::Restart));
     ui.Btn("MenuButton", pause, BIND(gm, &GameManager::onSelectModeButtonClick));
     GateOnRewardedAd(ui.Btn("MusicButton", pause, BIND(gm, &GameManager::PlayRandomMusicRewarded)));
@@ -591,6 +616,13 @@ void BuildGameplayScene(const Content& c) {
     failed->AddComponent<FAilPauseComp>();
     auto* volume = ui.Ui("Volume", pause)->AddComponent<Slider>();
     Listen(volume->onValueChanged, BIND_EVENT(gm, &GameManager::Sound));
+    // Opened, the panel shows what is stored: the volume playing and the controls in use.
+    Listen(pause->AddComponent<ShownHook>()->shown, Call{[volumeRef = Ref<Slider>(volume)] {
+                                                             if (Slider* s = volumeRef.get())
+                                                                 s->SetValueWithoutNotify(AudioListener::volume());
+                                                         },
+                                                         "the volume slider shows the volume"});
+    Listen(pause->GetComponent<ShownHook>()->shown, BIND(gm, &GameManager::SettingsDrivingPreference));
     GameObject* prefs = ui.Ui("Controls", pause);
     // The radios' markers share one entry per kind.
     int radios = 0;
@@ -609,7 +641,12 @@ void BuildGameplayScene(const Content& c) {
 
     // Coins and notices.
     GameObject* noCoins = Panel(ui, "NotEnoughCoinsWarning", hud);
-    ui.Label("Message", noCoins);
+    Text* noCoinsText = ui.Label("Message", noCoins);
+    Listen(noCoins->AddComponent<ShownHook>()->shown,
+           Call{[ref = Ref<Text>(noCoinsText), text = noCoinsText->text] {
+                    ShowMissing(ref.get(), text, carRigidBody::CashToPay);
+                },
+                "the warning says the coins missing"});
     gm->wariningPAnnal = noCoins;
     GameObject* offers = Panel(ui, "OffersPanel", hud);
     ui.Label("Message", offers);
@@ -640,6 +677,7 @@ void BuildGameplayScene(const Content& c) {
              return all;
          }())
         Wire(b, BIND(gm, &GameManager::playButtonClickSound));
+    RaisePanels(hud);
 
     DressGameplayScene(c);
 }

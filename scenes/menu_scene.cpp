@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@
 #include "ads/PrivacyOptionsButton.h"
 #include "scenes/ads_scene.h"
 #include "scenes/build.h"
+#include "scenes/loading_bar.h"
+#include "scenes/shown_state.h"
+#include "platform/audio.h"
 #include "scenes/reward_buttons.h"
 #include "scenes/scenes.h"
 
@@ -57,6 +61,14 @@ GameObject* Module(const UiBuilder& ui, const std::string& name, GameObject* men
     return m;
 }
 
+// A panel over its screen, hidden until something opens it.
+GameObject* Panel(const UiBuilder& ui, const std::string& name, GameObject* parent, bool shown = false) {
+    GameObject* p = ui.Ui(name, parent, shown);
+    p->AddComponent<Image>()->SetSprite("panel");
+    AnimatePanel(p);
+    return p;
+}
+
 // One grid of ten level buttons per weather, each under its lock cover until opened.
 void BuildLevelGrids(const Content& content, const MenuKit& m, GameObject* screen, loading* loader) {
     auto* lm = screen->AddComponent<LevelManager>();
@@ -82,7 +94,7 @@ void BuildLevelGrids(const Content& content, const MenuKit& m, GameObject* scree
             covers[w]->push_back(lock);
         }
     }
-    GameObject* unlockAll = m.ui.Screen("UnlockAllLevelsPanel", screen, false);
+    GameObject* unlockAll = Panel(m.ui, "UnlockAllLevelsPanel", screen);
     m.ui.Label("Message", unlockAll);
     m.Btn("CloseButton", unlockAll, BIND(lm, &LevelManager::closeUnlockAllLevelsPanel));
     lm->unlockAllLevelsPanel = unlockAll;
@@ -91,34 +103,14 @@ void BuildLevelGrids(const Content& content, const MenuKit& m, GameObject* scree
 }
 
 
-// A panel over its screen, hidden until something opens it.
-GameObject* Panel(const UiBuilder& ui, const std::string& name, GameObject* parent, bool shown = false) {
-    GameObject* p = ui.Ui(name, parent, shown);
-    p->AddComponent<Image>()->SetSprite("panel");
-    return p;
-}
-
 // A coin balance: the number the game writes, with a coin beside it so it reads
 // as money.
 Text* CoinBalance(const UiBuilder& ui, GameObject* parent) {
     ui.Picture("CoinIcon", parent, "coin");
-    return ui.Label("Coins", parent);
-}
-
-// Panels open over their screen: they go after its buttons, so they draw on top
-// and take the taps there. Names stay; only the drawing order changes.
-void RaisePanels(GameObject* screen) {
-    std::vector<GameObject*> panels;
-    Transform& t = screen->transform();
-    for (int i = 0; i < t.childCount(); ++i) {
-        GameObject* g = t.GetChild(i)->gameObject();
-        const Image* img = g->GetComponent<Image>();
-        if (img && img->sprite() == "panel") panels.push_back(g);
-    }
-    for (GameObject* g : panels) {
-        g->transform().SetParent(nullptr, false);
-        g->transform().SetParent(&t, false);
-    }
+    Text* t = ui.Label("Coins", parent);
+    // Every balance on screen moves the moment the coins do.
+    t->gameObject()->AddComponent<CoinsShown>()->text = t;
+    return t;
 }
 
 // A radio button with its two markers; returns them through `selected` / `unselected`.
@@ -234,7 +226,6 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
 
     // Settings.
     GameObject* settings = Panel(ui, "SettingsPanel", screen);
-    settings->AddComponent<UIAnimation>();  // its closing animation
     mm->settingsPanel = settings;
     m.Btn("SettingsButton", screen, BIND(mm, &MainMenuManager::onSettingsPanelClick));
     auto slider = [&](const std::string& name, float value) {
@@ -263,6 +254,16 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
     map->northUpButton = m.Btn("MinimapNorthUpButton", settings, BIND(map, &MinimapChoice::onNorthUpClick))->gameObject();
     map->turnsButton =
         m.Btn("MinimapTurnsButton", settings, BIND(map, &MinimapChoice::onTurnsWithBusClick))->gameObject();
+    // It goes at once, though the menu waits a moment before it is hidden.
+    Wire(settingsBack, StartOutro(settings));
+    // Opened, it shows what is stored: the volume playing and the controls in use.
+    Ref<Slider> volumeRef(volume);
+    Listen(settings->AddComponent<ShownHook>()->shown,
+           Call{[volumeRef] {
+                    if (Slider* s = volumeRef.get()) s->SetValueWithoutNotify(AudioListener::volume());
+                },
+                "the volume slider shows the volume"});
+    Listen(settings->GetComponent<ShownHook>()->shown, BIND(mm, &MainMenuManager::checkDrivingPreference));
     auto* privacy = settings->AddComponent<PrivacyOptionsButton>();
     privacy->button = m.Btn("PrivacyOptionsButton", settings, BIND(privacy, &PrivacyOptionsButton::onPrivacyOptionsButtonClick))
                           ->gameObject();
@@ -293,6 +294,9 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
     ui.Label("Message", offers, c.menus.offersText);
     mm->totalCashText2 = CoinBalance(ui, offers);
     m.Btn("BackButton", offers, BIND(mm, &MainMenuManager::backFromOffersPanel));
+    // The offer's own button: the free coins it speaks of.
+    Button* offerCoins = m.Btn("FreeCoinsButton", offers, BIND(mm, &MainMenuManager::backFromOffersPanel));
+    Wire(offerCoins, BIND(mm, &MainMenuManager::onCoinsPanelClick));
 
     GameObject* about = Panel(ui, "AboutUsPanel", screen);
     mm->aboutUsPanel = about;
@@ -309,7 +313,6 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
 
     // Leaving the game.
     GameObject* exit = Panel(ui, "ExitConfirmationPanel", screen);
-    exit->AddComponent<UIAnimation>();  // its closing animation
     mm->exitConfirmationPanel = exit;
     m.Btn("ExitButton", screen, BIND(mm, &MainMenuManager::OnExitButtonClick));
     ui.Label("Message", exit);
@@ -365,7 +368,10 @@ void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
     GameObject* stats = ui.Ui("Stats", screen);
     auto stat = [&](const std::string& name) {
         ui.Label(name + "Label", stats);
-        return ui.Ui(name + "Slider", stats)->AddComponent<Slider>();
+        // A bar that shows the bus's figure: nothing a thumb can drag.
+        auto* bar = ui.Ui(name + "Slider", stats)->AddComponent<Slider>();
+        bar->interactable = false;
+        return bar;
     };
     bs->accelerationSlider = stat("Acceleration");
     bs->handlingSlider = stat("Handling");
@@ -412,10 +418,22 @@ void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
 
     GameObject* failure = Panel(ui, "UnSuccessfulPurchasePanel", screen);
     bs->UnSuccessfulPurchasePanel = failure;
-    ui.Label("Message", failure);
+    Text* failText = ui.Label("Message", failure);
+    // The refusal says how many coins the shown bus still needs.
+    Ref<Text> failRef(failText);
+    Ref<BusSelection> bsRef(bs);
+    Listen(failure->AddComponent<ShownHook>()->shown,
+           Call{[failRef, bsRef, text = failText->text] {
+                    if (BusSelection* b = bsRef.get()) ShowMissing(failRef.get(), text, BusSelection::Price(b->ShownBus()));
+                },
+                "the message says the coins missing"});
     Button* failOk = GarageButton(ui, "OkButton", failure, bs, BIND(sw, &sceneSwitchManager::ShowInter, "Garage_NoCoin"));
     Wire(failOk, BIND(bs, &BusSelection::onUnSuccessfulPanelOkButtonClick));
-    GarageButton(ui, "FreeCoinsButton", failure, bs, BIND(bs, &BusSelection::onFreeCoinsPanelClick));
+    Wire(failOk, StartOutro(failure));
+    // The free coins open in place of the dialog, not behind it.
+    GarageButton(ui, "FreeCoinsButton", failure, bs, SetShown(failure, false));
+    Wire(failure->transform().Find("FreeCoinsButton")->gameObject()->GetComponent<Button>(),
+         BIND(bs, &BusSelection::onFreeCoinsPanelClick));
 
     // Unlock-all offer: a hint pointing at it, and its panel. The button goes once
     // every bus is unlocked, which is checked each time the garage opens.
@@ -478,6 +496,12 @@ void BuildGarage(const Content& c, const MenuKit& m, GameObject* screen) {
                   {&setting->selectedSteering, &setting->unSelectedSteering, &setting->selectedArrows,
                    &setting->UnselectedArrows, &setting->selectedLeftDrivePanel, &setting->unselectedLeftDrivePanel,
                    &setting->selectedRightDrivePanel, &setting->unselectedRightDrivePanel});
+    Ref<Setting> settingRef(setting);
+    Listen(controls->AddComponent<ShownHook>()->shown, Call{[settingRef] {
+                                                                 if (Setting* s = settingRef.get())
+                                                                     SavedProgress::ShowStoredControls(*s);
+                                                             },
+                                                             "the controls panel shows the stored controls"});
     GarageButton(ui, "BackButton", controls, bs, SetShown(controls, false));
     GarageButton(ui, "ControlsButton", screen, bs, SetShown(controls, true));
 }
@@ -517,11 +541,26 @@ void BuildModeSelection(const Content& c, const MenuKit& m, GameObject* screen) 
         ms->lockImages.push_back(lock->gameObject());
         if (locked) ms->inAppOnSnow = item.ui.Picture("PriceBadge", b->gameObject(), "badge_10000")->gameObject();
     }
+    // The weather page has a title of its own in place of the mode screen's.
+    ui.Label("Title", weathers);
+    GameObject* modeTitle = screen->transform().Find("Title")->gameObject();
+    Listen(weathers->AddComponent<ShownHook>()->shown, SetShown(modeTitle, false));
+    Listen(modes->AddComponent<ShownHook>()->shown, SetShown(modeTitle, true));
     Button* weatherBack = m.Btn("BackButton", weathers, BIND(sw, &sceneSwitchManager::ShowInter, "Weather_Back"));
     Wire(weatherBack, SetShown(weathers, false));
     Wire(weatherBack, SetShown(modes, true));
 
-    ui.Label("Message", nightOffer, c.menus.nightModeOffer);
+    Text* nightText = ui.Label("Message", nightOffer, c.menus.nightModeOffer);
+    Text* nightMissing = ui.Label("Missing", nightOffer);
+    Ref<Text> missingRef(nightMissing);
+    Listen(nightOffer->AddComponent<ShownHook>()->shown,
+           Call{[missingRef, text = nightMissing->text] {
+                    if (!missingRef.get()) return;
+                    ShowMissing(missingRef.get(), text, 10000);
+                    missingRef->gameObject()->SetActive(SavedProgress::TotalCash.Get() < 10000);
+                },
+                "the night offer says the coins missing"});
+    (void)nightText;
     Button* buy = m.Btn("BuyButton", nightOffer, BIND(ms, &ModeSelection::OnBuybtnclick));
     // Once bought, the offer has done its job and closes.
     Ref<ModeSelection> msRef(ms);
@@ -538,10 +577,23 @@ void BuildModeSelection(const Content& c, const MenuKit& m, GameObject* screen) 
     m.Btn("OffersButton", screen, BIND(ms, &ModeSelection::onOffersPanelClick));
     ui.Label("Message", offers, c.menus.offersText);
     m.Btn("BackButton", offers, BIND(ms, &ModeSelection::onOffersPanelBackButtonClick));
+    // Opened for the night (its Buy, or Unlock all modes) without the coins: how many are missing.
+    Text* offerMissing = ui.Label("Missing", offers);
+    Listen(offers->AddComponent<ShownHook>()->shown,
+           Call{[ref = Ref<Text>(offerMissing), text = offerMissing->text] {
+                    if (!ref.get()) return;
+                    ShowMissing(ref.get(), text, 10000);
+                    ref->gameObject()->SetActive(SavedProgress::NightMode.Get() != 1 &&
+                                                 SavedProgress::TotalCash.Get() < 10000);
+                },
+                "the offer says the coins missing for the night"});
+    // The offer's own button: the free coins it speaks of.
+    Button* modeOfferCoins = m.Btn("FreeCoinsButton", offers, BIND(ms, &ModeSelection::onOffersPanelBackButtonClick));
 
     GameObject* freeCoins = Panel(ui, "FreeCoinsPanel", screen);
     ms->freeCoinsPanel = freeCoins;
     m.Btn("FreeCoinsButton", screen, BIND(ms, &ModeSelection::onFreeCoinsPanelClick));
+    Wire(modeOfferCoins, BIND(ms, &ModeSelection::onFreeCoinsPanelClick));
     SocialButtons(m, freeCoins, ms, c.menus, {});
     m.Btn("BackButton", freeCoins, BIND(ms, &ModeSelection::onFreeCoinsPanelBackClick));
 
@@ -572,7 +624,6 @@ GameObject* BuildProfilePages(const Content& c, const MenuKit& m, GameObject* me
     pp->totalCashText = {mainMenu->transform().Find("Coins")->gameObject()->GetComponent<Text>(), coins};
 
     GameObject* player = Panel(ui, "PlayerPanel", root);
-    player->AddComponent<UIAnimation>();  // its closing animation
     pp->playerPanel = player;
     ui.Label("Title", player);
     auto field = [&](const std::string& name, Call save) {
@@ -593,7 +644,6 @@ GameObject* BuildProfilePages(const Content& c, const MenuKit& m, GameObject* me
     pp->playerSave = ui.Btn("SaveButton", player, Call{});
 
     GameObject* pictures = Panel(ui, "PlayerSelection", root);
-    pictures->AddComponent<UIAnimation>();  // its closing animation
     pp->PlayerSelection = pictures;
     ui.Label("Title", pictures);
     Image* picturePreview = ui.Picture("Preview", pictures, c.menus.playerPictures[0]);
@@ -607,7 +657,6 @@ GameObject* BuildProfilePages(const Content& c, const MenuKit& m, GameObject* me
     m.Btn("SaveButton", pictures, BIND(pp, &PlayerProfile::OpenCountry));
 
     GameObject* countries = Panel(ui, "CountryPanel", root);
-    countries->AddComponent<UIAnimation>();  // its closing animation
     pp->countryPanel = countries;
     ui.Label("Title", countries);
     Image* flagPreview = ui.Picture("Preview", countries, c.menus.countries[0].flag);
@@ -641,10 +690,17 @@ void BuildAvatarScreen(const Content& c, const MenuKit& m, GameObject* menu, Gam
     av->Avatarselectionn = root;
     av->MainMenu = next;
     ui.Label("Title", root);
-    for (int a = 1; a <= 4; ++a)
-        m.Item(a - 1).Btn("Avatar" + std::to_string(a), root, c.menus.avatars[static_cast<size_t>(a - 1)],
-                          BIND(av, &Avatarselection::Avatarsel, a));
+    auto* picked = root->AddComponent<PickedMarks>();
+    picked->picked = [] { return SavedProgress::Avatarr.Get() - 1; };
+    for (int a = 1; a <= 4; ++a) {
+        Button* b = m.Item(a - 1).Btn("Avatar" + std::to_string(a), root, c.menus.avatars[static_cast<size_t>(a - 1)],
+                                      BIND(av, &Avatarselection::Avatarsel, a));
+        // The picked avatar is outlined.
+        picked->marks.push_back(ui.Picture("Outline", b->gameObject(), "outline", false)->gameObject());
+    }
     auto* name = ui.Ui("NameField", root)->AddComponent<InputField>();
+    // Stored as typed, so the profile page opens with it.
+    Listen(name->onValueChanged, BIND_EVENT(av, &Avatarselection::SubmitName));
     Listen(name->onValueChanged, BIND(av, &Avatarselection::SOnValueChange));
     Listen(name->onEndEdit, BIND(av, &Avatarselection::OnEndEdit));
     av->name = name;
@@ -676,6 +732,9 @@ void BuildMenuScene(const Content& content) {
     ui.Picture("Background", loadingPanel, "loading_background");
     ui.Label("Caption", loadingPanel);
     loader->load = loadingPanel;
+    auto* bar = loadingPanel->AddComponent<LoadingBar>();
+    bar->fill = ui.Picture("Progress", loadingPanel, "progress");
+    bar->loader = loader;
     // The loading screen shows the medium rectangle; it must go with the panel, not
     // stay over the driving controls of the level.
     loadingPanel->AddComponent<RecBannerobj>();

@@ -80,6 +80,13 @@ std::string ReadEntry(const ordered_json& j, UiEntry& e) {
             if (!ReadNumbers(v, 4, r)) return field + " must be four numbers [x0, y0, x1, y1]";
             if (r[0] > r[2] || r[1] > r[3]) return field + " must not end before it starts";
             (field == "rect" ? e.rect : e.phone) = UiRect{{r[0], r[1]}, {r[2], r[3]}};
+        } else if (field == "size") {
+            if (!v.is_string() || (v != "title" && v != "body" && v != "small"))
+                return "size must be \"title\", \"body\" or \"small\"";
+            e.size = v.get<std::string>();
+        } else if (field == "layered") {
+            if (!v.is_boolean()) return "layered must be true or false";
+            e.layered = v.get<bool>();
         } else if (field == "step") {
             float s[2];
             if (!ReadNumbers(v, 2, s)) return "step must be two numbers [dx, dy]";

@@ -25,6 +25,12 @@ struct UiEntry {
     std::optional<UiRect> phone;         // the same on a phone-sized screen, when it differs
     // Repeated objects (a row or grid made in a loop): item i sits at
     // rect + step * (i % columns, i / columns).
+    // The text's role in the type scale: "title", "body" or "small" (unset: a
+    // screen's Title is a title, any other text body).
+    std::optional<std::string> size;
+    // Drawn over its siblings on purpose (a badge on a corner, a marker on a
+    // picture): the layout check lets it overlap them.
+    bool layered = false;
     engine::Vector2 step{0, 0};
     int columns = 0;  // 0: one row
 

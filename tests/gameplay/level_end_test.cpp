@@ -52,7 +52,9 @@ TEST(LevelEnd, CompletePanelAfterFourSecondsAndMultipliersBuildOnEachOther) {
     EXPECT_EQ(PlayerPrefs::GetInt("TotalCash"), 1000 + 2000 + 1000);
     l.gm->TrippleXRewardOnVedio();
     EXPECT_EQ(PlayerPrefs::GetInt("TotalCash"), 4000 + 6000 + 3000);
-    EXPECT_EQ(l.gm->LevelFixedRewardText->text, "3000");
+    // The multiplier's row says what the last one paid; the time bonus row what the finish paid.
+    EXPECT_EQ(l.gm->LevelFixedRewardText->text, "+9000");
+    EXPECT_EQ(l.gm->levelRewardText->text, "1000");
 }
 
 TEST(LevelEnd, DoubleRewardPaysTheTimeRewardOnceMore) {

@@ -3,6 +3,7 @@
 // key presses (xdotool), and what the speakers get (OpenAL Soft's wave output).
 // Where each thing should be comes from the same scenario played headless in this
 // process: the engine is deterministic, so both runs reach the same frames.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -115,6 +116,32 @@ int RunInWindow(const std::string& args, const fs::path& log, const std::string&
     return std::system(cmd.c_str());
 }
 
+// The HUD's texts over the world.
+const std::vector<std::string> kHudTexts = {"HUD/LevelNumber", "HUD/Timer/Clock", "HUD/Dashboard/HornLabel",
+                                            "HUD/Dashboard/HeadLightLabel"};
+
+// A pixel's relative luminance, as contrast ratios are reckoned.
+double RelativeLuminance(const unsigned char* p) {
+    auto lin = [](unsigned char c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+}
+
+// The contrast of a text's words against what is right behind them: in the middle
+// of its box, the brightest pixels (the words) against the bulk (their plate).
+double TextContrast(const Image& img, const Rect& r) {
+    std::vector<double> l;
+    for (int y = static_cast<int>(r.y + r.height * 0.25f); y < static_cast<int>(r.yMax() - r.height * 0.25f); ++y)
+        for (int x = static_cast<int>(r.x + r.width * 0.3f); x < static_cast<int>(r.xMax() - r.width * 0.3f); ++x)
+            l.push_back(RelativeLuminance(img.At(x, y)));
+    if (l.size() < 20) return 0;
+    std::sort(l.begin(), l.end());
+    const double words = l[l.size() * 98 / 100], plate = l[l.size() * 30 / 100];
+    return (std::max(words, plate) + 0.05) / (std::min(words, plate) + 0.05);
+}
+
 class Screens : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -123,7 +150,7 @@ protected:
         const fs::path scenario = kSource / "tests/host/window.scenario";
         status_ = RunInWindow("--memory-store --quiet --script " + Quote(scenario) + " --screenshot-dir " + Quote(*dir_),
                               *dir_ / "log");
-        shots_ = new std::map<std::string, Shot>(Replay(scenario));
+        shots_ = new std::map<std::string, Shot>(Replay(scenario, kHudTexts));
     }
     static void TearDownTestSuite() {
         if (dir_) fs::remove_all(*dir_);
@@ -288,6 +315,15 @@ TEST_F(Screens, NightIsDarkerThanDay) {
     EXPECT_LT(k / n, 0.5 * d / n) << "day " << d / n << ", night " << k / n;
 }
 
+TEST_F(Screens, TheHudReadsAtNight) {
+    const Image night = Png("night_start");
+    for (const std::string& path : kHudTexts) {
+        const Rect r = ShotOf("night_start").rects.at(path);
+        ASSERT_GT(r.width, 10) << path;
+        EXPECT_GE(TextContrast(night, r), 4.5) << path;
+    }
+}
+
 TEST_F(Screens, TheTimeGaugeIsAsLongAsItsFill) {
     for (const char* name : {"day_start", "night_later"}) {
         const Image img = Png(name);
@@ -379,6 +415,24 @@ TEST_F(RealInput, ClicksTakeANewPlayerThroughTheFirstRunToTheGarage) {
     const std::string cmd = Quote(kGame) + " --headless --quiet --data-dir " + Quote(data) + " --script " + Quote(check) +
                             " > " + Quote(dir_ / "check.log") + " 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << Slurp(dir_ / "check.log");
+}
+
+TEST_F(RealInput, TheSettingsPanelTakesATapOnPlayUnderIt) {
+    // The main menu with its settings open; a real click where Play lies under the
+    // panel must leave the menu where it is.
+    const std::string opening = "set-pref FirstTime int 1\nset-pref ProfileDone int 1\nwait 5.6\n"
+                                "click Menu/MainMenu/SettingsButton\nwait 0.5\n";
+    const fs::path replay = dir_ / "replay.scenario";
+    std::ofstream(replay) << opening << "screenshot ready\n";
+    const Rect play = Replay(replay, {"Menu/MainMenu/PlayButton"}).at("ready").rects.at("Menu/MainMenu/PlayButton");
+    ASSERT_GT(play.width, 0);
+    const fs::path scenario = dir_ / "settings.scenario";
+    std::ofstream(scenario) << opening << "screenshot ready\nwait 4\nexpect-shown Menu/MainMenu/SettingsPanel\n"
+                               "expect-hidden Menu/Garage\n";
+    const std::string driver = "while [ ! -f " + Quote(dir_ / "ready.png") + " ]; do sleep 0.2; done\n" + ClickAt(play);
+    EXPECT_EQ(Run("--memory-store --quiet --script " + Quote(scenario) + " --screenshot-dir " + Quote(dir_), driver), 0)
+        << Slurp(dir_ / "log");
+    EXPECT_EQ(Slurp(dir_ / "log").find("expected"), std::string::npos) << Slurp(dir_ / "log");
 }
 
 TEST_F(RealInput, HoldingTheUpKeyDrivesTheBusToTheStopAhead) {

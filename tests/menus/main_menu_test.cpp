@@ -212,7 +212,7 @@ TEST_F(MenuTest, TheSoundSwitchSilencesTheMenuMusic) {
     EXPECT_EQ(PlayerPrefs::GetInt("Music"), 0);
 }
 
-TEST_F(MenuTest, SettingsCloseTwoSecondsAfterBackThenSlideAway) {
+TEST_F(MenuTest, SettingsSlideAwayAtBackAndAreHiddenTwoSecondsLater) {
     FirstRunDone();
     LoadMenu();
     Press(M + "SettingsButton");
@@ -221,11 +221,13 @@ TEST_F(MenuTest, SettingsCloseTwoSecondsAfterBackThenSlideAway) {
     ASSERT_TRUE(Shown(M + "SettingsPanel"));
     Press(M + "SettingsPanel/BackButton");
     EXPECT_TRUE(Logged("Interstitial disabled via Remote Config for key: Setting_Save"));
-    h.Run(1.9);
+    // Gone from view within a fifth of a second; the menu hides it once its wait is over.
+    h.Run(0.25);
+    EXPECT_TRUE(Get<UIAnimation>(M + "SettingsPanel")->leaving());
+    EXPECT_EQ(Get<UIAnimation>(M + "SettingsPanel")->visibility(), 0);
+    h.Run(1.6);
     EXPECT_TRUE(Shown(M + "SettingsPanel"));
-    h.Run(0.2);
-    EXPECT_TRUE(Get<UIAnimation>(M + "SettingsPanel")->isPlaying());
-    h.Run(0.5);
+    h.Run(0.3);
     EXPECT_FALSE(Shown(M + "SettingsPanel"));
 }
 

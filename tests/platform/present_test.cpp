@@ -63,7 +63,7 @@ struct Fixture {
         panel = Ui("Panel", menu, {0.5f, 0}, {1, 0.5f});
         panel->AddComponent<Image>()->SetColor({0.2f, 0.2f, 0.2f, 0.9f});
         GameObject* back = CanvasRoot("Backdrop", 0);
-        underButton = CountedButton("Under", back, {0, 0}, {0.05f, 0.05f}, under);
+        underButton = CountedButton("Under", back, {0, 0}, {0.06f, 0.1f}, under);
         h.Frame();
     }
     const FrameView& Build() { return presenter.Build({1000, 500}); }
@@ -84,7 +84,7 @@ TEST(FrameView, UiQuadsComeInCanvasOrderWithTheirRects) {
     EXPECT_EQ(Texts(v), (std::vector<std::string>{"Under", "Left", "Right"}));
     ASSERT_GE(v.ui.size(), 3u);
     EXPECT_EQ(v.ui[0].kind, UiKind::Button);
-    EXPECT_EQ(v.ui[0].rect, (Rect{0, 0, 50, 25}));
+    EXPECT_EQ(v.ui[0].rect, (Rect{0, 0, 60, 50}));
     // The left button and its caption share its rect; the caption reaches it.
     const UiQuad* left = nullptr;
     for (const UiQuad& q : v.ui)

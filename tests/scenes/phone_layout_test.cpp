@@ -32,7 +32,9 @@ struct Screen {
 const Screen kScreens[] = {{"phone", {2532, 1170}, 3, 40, 58}, {"window", {1280, 720}, 1, 0, 90}};
 
 bool IsControl(const GameObject* g) {
-    return g->GetComponent<Button>() || g->GetComponent<Slider>() || g->GetComponent<InputField>() ||
+    // A slider no finger can move is a gauge (the garage's stat bars).
+    const Slider* s = g->GetComponent<Slider>();
+    return g->GetComponent<Button>() || (s && s->interactable) || g->GetComponent<InputField>() ||
            g->GetComponent<PedalControl>() || g->GetComponent<SteeringWheelControl>();
 }
 

@@ -70,7 +70,9 @@ EMSCRIPTEN_KEEPALIVE const char* busgame_test_controls() {
         bool first = true;
         for (const engine::UiQuad& q : h->presenter().view().ui) {
             const char* kind = KindName(q.kind);
-            if (!kind || !q.target) continue;
+            // Only what a tap reaches now: not a greyed button, a gauge, a panel still
+            // coming in or one on its way out.
+            if (!kind || !q.target || !q.interactable || q.ghost) continue;
             if (!first) g_out += ',';
             first = false;
             g_out += "{\"path\":\"" + Escaped(PathOfTarget(q.target)) + "\",\"kind\":\"" + kind + "\",";
