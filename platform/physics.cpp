@@ -401,8 +401,9 @@ private:
     bool ForEachGriddedSolid(const Bounds& bb, const Rigidbody* ignore, Test&& test) {
         auto hit = [&](const Proxy& p) {
             Collider* c = p.collider;
-            if (!c || c->isTrigger || !Live(c) || !p.aabb.Intersects(bb)) return false;
-            if (ignore && c->attachedRigidbody() == ignore) return false;
+            // The proxy's own fields first: most boxes near are not near enough.
+            if (!c || !p.aabb.Intersects(bb) || (ignore && p.attached == ignore)) return false;
+            if (c->isTrigger || !Live(c)) return false;
             return test(p);
         };
         CellRange r;
@@ -429,7 +430,8 @@ private:
     // its world box (moved along when the body is pushed), its body and its cells.
     struct Proxy {
         Collider* collider = nullptr;
-        Rigidbody* body = nullptr;  // live attached body, or null
+        Rigidbody* body = nullptr;      // live attached body, or null
+        Rigidbody* attached = nullptr;  // the collider's attachedRigidbody(), live or not
         uint64_t serial = 0;
         OrientedBox box;
         Bounds aabb;
@@ -466,7 +468,7 @@ private:
         steppedAt_ = Time::FixedStepCount();
         ApplyMoves();
         Refresh();
-        SyncSolids();
+        SyncMovers();
         Integrate(dt);
         StepSolids(dt);
         RefreshBodied();  // only bodies moved since the refresh above
@@ -524,69 +526,92 @@ private:
         rb->mover_ = -1;
     }
 
-    // Hands the solids what moved since the last step: still boxes where their colliders
-    // are, and each dynamic body with solid boxes as one mover of those boxes.
-    void SyncSolids() {
-        for (Proxy& p : proxies_) {
-            const bool fixed = p.collider && p.gridded && !p.trigger && !p.dynamic && Live(p.collider);
-            if (!fixed) {
-                ReleaseFixed(p);
-            } else if (p.fixed < 0) {
-                p.fixed = solids_.AddFixed(p.box);
-                p.fixedVersion = p.boxVersion;
-            } else if (p.fixedVersion != p.boxVersion) {
-                solids_.MoveFixed(p.fixed, p.box);
-                p.fixedVersion = p.boxVersion;
-            }
-        }
-        for (Rigidbody* rb : bodies_) {
-            if (!rb) continue;
-            local_.clear();
-            if (Live(rb) && !rb->isKinematic) {
-                const Transform& t = rb->transform();
-                const Quaternion back = t.rotation().Inverse();
-                const Vector3 origin = t.position();
-                const auto s = static_cast<size_t>(rb->slot_);
-                for (uint32_t k = bodyStart_[s]; k < bodyStart_[s + 1]; ++k) {
-                    const Proxy& p = proxies_[bodyProxies_[k]];
-                    if (p.trigger || !p.gridded) continue;
-                    SolidWorld::LocalBox b;
-                    b.center = back * (p.box.center - origin);
-                    b.half = p.box.half;
-                    for (int i = 0; i < 3; ++i) b.axis[i] = back * p.box.axis[i];
-                    local_.push_back(b);
-                }
-            }
-            if (local_.empty()) {
-                ReleaseMover(rb);
-                continue;
-            }
-            if (rb->mover_ < 0) rb->mover_ = solids_.AddMover();
-            solids_.SetMoverShape(rb->mover_, local_, rb->mass);
+    // A still box where its collider is: a collider with no body or on a kinematic one.
+    void SyncFixed(Proxy& p) {
+        const bool fixed = p.collider && p.gridded && !p.trigger && !p.dynamic;
+        if (!fixed) {
+            ReleaseFixed(p);
+        } else if (p.fixed < 0) {
+            p.fixed = solids_.AddFixed(p.box);
+            p.fixedVersion = p.boxVersion;
+        } else if (p.fixedVersion != p.boxVersion) {
+            solids_.MoveFixed(p.fixed, p.box);
+            p.fixedVersion = p.boxVersion;
         }
     }
 
-    // True if another solid's box comes within what the body's boxes may sweep this step.
+    // Each dynamic body with solid boxes is one mover of the solids; its shape is handed
+    // over when it comes near something.
+    void SyncMovers() {
+        for (Rigidbody* rb : bodies_) {
+            if (!rb) continue;
+            bool solid = false;
+            if (Live(rb) && !rb->isKinematic) {
+                const auto s = static_cast<size_t>(rb->slot_);
+                for (uint32_t k = bodyStart_[s]; k < bodyStart_[s + 1] && !solid; ++k) {
+                    const Proxy& p = proxies_[bodyProxies_[k]];
+                    solid = !p.trigger && p.gridded;
+                }
+            }
+            if (!solid)
+                ReleaseMover(rb);
+            else if (rb->mover_ < 0)
+                rb->mover_ = solids_.AddMover();
+        }
+    }
+    // The body's solid boxes in its own frame, as the mover's shape.
+    void SyncMoverShape(Rigidbody* rb) {
+        local_.clear();
+        const Transform& t = rb->transform();
+        const Quaternion back = t.rotation().Inverse();
+        const Vector3 origin = t.position();
+        const auto s = static_cast<size_t>(rb->slot_);
+        for (uint32_t k = bodyStart_[s]; k < bodyStart_[s + 1]; ++k) {
+            const Proxy& p = proxies_[bodyProxies_[k]];
+            if (p.trigger || !p.gridded) continue;
+            SolidWorld::LocalBox b;
+            b.center = back * (p.box.center - origin);
+            b.half = p.box.half;
+            for (int i = 0; i < 3; ++i) b.axis[i] = back * p.box.axis[i];
+            local_.push_back(b);
+        }
+        solids_.SetMoverShape(rb->mover_, local_, rb->mass);
+    }
+
+    // Whether another solid's box comes within what the body's boxes may sweep this
+    // step. Every still box found takes part in the solids' step, and every other body
+    // found is in contact too (its own reach may be shorter).
     bool WithinReach(const Rigidbody* rb, float dt) {
         const auto s = static_cast<size_t>(rb->slot_);
         const float reach = 0.5f + 2 * dt * (rb->velocity.Magnitude() + 0.1f * rb->angularVelocity.Magnitude());
+        bool found = false;
         for (uint32_t k = bodyStart_[s]; k < bodyStart_[s + 1]; ++k) {
             const Proxy& p = proxies_[bodyProxies_[k]];
             if (p.trigger || !p.gridded) continue;
             Bounds bb = p.aabb;
             bb.extents = bb.extents + Vector3{reach, reach, reach};
-            if (ForEachGriddedSolid(bb, rb, [](const Proxy&) { return true; })) return true;
+            ForEachGriddedSolid(bb, rb, [&](const Proxy& q) {
+                found = true;
+                if (q.fixed >= 0)
+                    solids_.WantFixed(q.fixed);
+                else if (q.body && q.body->mover_ >= 0)
+                    q.body->inContact_ = true;
+                return false;
+            });
         }
-        return false;
+        return found;
     }
 
     // The movers' step: their velocities in, their poses and what their contacts did out.
     void StepSolids(float dt) {
         if (solids_.MoverCount() == 0) return;
+        for (Rigidbody* rb : bodies_)
+            if (rb) rb->inContact_ = false;
+        for (Rigidbody* rb : bodies_)
+            if (rb && rb->mover_ >= 0 && WithinReach(rb, dt)) rb->inContact_ = true;
         for (Rigidbody* rb : bodies_) {
             if (!rb || rb->mover_ < 0) continue;
             Transform& t = rb->transform();
-            rb->inContact_ = WithinReach(rb, dt);
             if (!rb->inContact_) {
                 // Nothing solid within this step's reach: it moves as a body without solids does.
                 const Vector3 v = rb->velocity, w = rb->angularVelocity;
@@ -596,6 +621,7 @@ private:
                 solids_.PlaceResting(rb->mover_, t.position(), t.rotation());
                 continue;
             }
+            SyncMoverShape(rb);
             const RigidbodyConstraints c = rb->constraints;
             // Contacts push along the ground only: they never lift a body.
             const Vector3 free{Frozen(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f, 0,
@@ -681,6 +707,7 @@ private:
         const bool moved = !p.boxed || c->boxVersion_ != p.boxVersion;
         if (moved || p.bodiesVersion != bodiesVersion_ || (p.body && !Live(p.body))) {
             p.body = BodyOf(c);
+            p.attached = p.body && p.body->gameObject() == c->gameObject() ? p.body : c->attachedRigidbody();
             p.bodiesVersion = bodiesVersion_;
         }
         if (moved) {
@@ -692,6 +719,7 @@ private:
         if (moved || !p.gridded) Regrid(i);
         p.trigger = c->isTrigger;
         p.dynamic = p.body && !p.body->isKinematic;
+        SyncFixed(p);
         if (p.body) bodied_.push_back(i);
     }
 
