@@ -303,8 +303,13 @@ class PhysicsWorld {
 public:
     PhysicsWorld() : engine_(Engine::Current()) {
         hook_ = engine_->AddFixedStepHook([this](double dt) { Step(static_cast<float>(dt)); });
+        // Moves of still colliders are taken in each frame, so the list stays short while time stands.
+        endHook_ = engine_->AddEndOfFrameHook([this] { TakeMoved(); });
     }
-    ~PhysicsWorld() { engine_->RemoveHook(hook_); }
+    ~PhysicsWorld() {
+        engine_->RemoveHook(hook_);
+        engine_->RemoveHook(endHook_);
+    }
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
@@ -346,6 +351,7 @@ public:
         if (slot < proxies_.size()) {
             Ungrid(static_cast<uint32_t>(slot));
             ReleaseFixed(proxies_[slot]);
+            SetWatch(proxies_[slot], false);
             proxies_[slot].collider = nullptr;
         }
         collidersDirty_ = true;
@@ -441,7 +447,8 @@ private:
         bool gridded = false;  // in the grid (in its cells or on the wide list)
         bool wide = false;
         bool dynamic = false, trigger = false;
-        int32_t fixed = -1;  // its fixed solid, if it is one
+        bool watching = false;  // its collider's transform is watched (a still collider)
+        int32_t fixed = -1;     // its fixed solid, if it is one
         uint64_t fixedVersion = 0;
     };
     struct Pair {
@@ -650,14 +657,78 @@ private:
     // ---- keeping the proxies current
 
     // Brings every proxy up to date with its collider: world box, body, grid cells.
-    // A collider that has not moved costs a few compares.
+    // The colliders with a body are looked at again; a still one only when its object
+    // moved or was destroyed (its transform is watched) or its shape or trigger switch
+    // changed. Any change of bodies or of the list of colliders looks at all again.
     void Refresh() {
         PrepareBodies();
         if (collidersDirty_) CompactColliders();
+        if (refreshedBodies_ != bodiesVersion_) fullRefresh_ = true;
+        if (!fullRefresh_) {
+            TakeMoved();
+            for (uint32_t i : bodied_) RefreshProxy(i);
+            for (uint32_t i : still_)
+                if (const Collider* c = colliders_[i]; c && (c->isTrigger != c->trigger_ || c->ShapeKey() != c->boxShape_))
+                    RefreshProxy(i);
+            AddNew();
+        }
+        if (fullRefresh_) RefreshAll();
+        IndexBodyProxies();
+    }
+    // The colliders registered since the last look.
+    void AddNew() {
+        const size_t from = proxies_.size();
+        proxies_.resize(colliders_.size());
+        for (size_t i = from; i < colliders_.size(); ++i) {
+            RefreshProxy(static_cast<uint32_t>(i));
+            File(static_cast<uint32_t>(i));
+        }
+    }
+    // On the list of bodied proxies or of still ones, and watched if still.
+    void File(uint32_t i) {
+        Proxy& p = proxies_[i];
+        if (!p.collider) return;
+        (p.body ? bodied_ : still_).push_back(i);
+        SetWatch(p, !p.body);
+    }
+    void RefreshAll() {
         proxies_.resize(colliders_.size());
         bodied_.clear();
-        for (size_t i = 0; i < colliders_.size(); ++i) RefreshProxy(static_cast<uint32_t>(i));
-        IndexBodyProxies();
+        still_.clear();
+        for (size_t i = 0; i < colliders_.size(); ++i) {
+            RefreshProxy(static_cast<uint32_t>(i));
+            File(static_cast<uint32_t>(i));
+        }
+        // Nothing since is news: every box was just read.
+        engine_->TakeMovedObjects(moved_);
+        moved_.clear();
+        refreshedBodies_ = bodiesVersion_;
+        fullRefresh_ = false;
+    }
+    // The still colliders whose objects moved or were destroyed since the last look.
+    void TakeMoved() {
+        engine_->TakeMovedObjects(moved_);
+        if (moved_.empty()) return;
+        PrepareBodies();
+        for (ObjectId id : moved_) {
+            auto* go = dynamic_cast<GameObject*>(ObjectRegistry::ResolveMarked(id));
+            if (!go) continue;
+            go->transform().worldStamp();  // read: the next move is told again
+            for (const auto& comp : go->components()) {
+                auto* c = dynamic_cast<Collider*>(comp.get());
+                if (!c || c->slot_ < 0 || static_cast<size_t>(c->slot_) >= proxies_.size()) continue;
+                RefreshProxy(static_cast<uint32_t>(c->slot_));
+            }
+        }
+        moved_.clear();
+    }
+    void SetWatch(Proxy& p, bool on) {
+        if (p.watching == on || !p.collider) return;
+        p.watching = on;
+        if (on)
+            p.collider->transform().Watch();
+        else
+            p.collider->transform().Unwatch();
     }
     // The boxes of the colliders with a body, after the bodies moved.
     void RefreshBodied() {
@@ -677,9 +748,7 @@ private:
     void RefreshNew() {
         if (proxies_.size() == colliders_.size()) return;
         PrepareBodies();
-        const size_t from = proxies_.size();
-        proxies_.resize(colliders_.size());
-        for (size_t i = from; i < colliders_.size(); ++i) RefreshProxy(static_cast<uint32_t>(i));
+        AddNew();
     }
     void PrepareBodies() {
         if (bodiesDirty_) {
@@ -692,12 +761,15 @@ private:
         Collider* c = colliders_[i];
         Proxy& p = proxies_[i];
         if (!c) return;
+        bool fresh = false;
         if (p.collider != c) {
             ReleaseFixed(p);
-            p = Proxy{};
+            p = Proxy{};  // the slot's last collider was taken out, and its watch with it
             p.collider = c;
             p.serial = c->serial_;
+            fresh = true;
         }
+        const bool hadBody = p.body != nullptr;
         if (!Live(c)) {
             Ungrid(i);  // destroyed this frame, gone at its end
             ReleaseFixed(p);
@@ -717,10 +789,11 @@ private:
             p.boxed = true;
         }
         if (moved || !p.gridded) Regrid(i);
-        p.trigger = c->isTrigger;
+        p.trigger = c->trigger_ = c->isTrigger;
         p.dynamic = p.body && !p.body->isKinematic;
         SyncFixed(p);
-        if (p.body) bodied_.push_back(i);
+        // A body came or went: the lists of bodied and still proxies are made again.
+        if (!fresh && (p.body != nullptr) != hadBody) fullRefresh_ = true;
     }
 
     template <class T>
@@ -749,6 +822,7 @@ private:
         }
         colliders_.resize(w);
         proxies_.resize(w);
+        fullRefresh_ = true;  // the lists hold the old slots
         grid_.Clear();
         wide_.clear();
         for (size_t i = 0; i < w; ++i)
@@ -1004,7 +1078,7 @@ private:
     }
 
     Engine* engine_;
-    uint64_t hook_ = 0;
+    uint64_t hook_ = 0, endHook_ = 0;
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> colliders_;
     bool bodiesDirty_ = false, collidersDirty_ = false;
@@ -1015,6 +1089,10 @@ private:
     CellGrid grid_;
     std::vector<uint32_t> wide_;    // proxies too wide for the cells
     std::vector<uint32_t> bodied_;  // proxies with a live body, this step
+    std::vector<uint32_t> still_;   // the other live proxies: watched, their shapes compared
+    std::vector<ObjectId> moved_;
+    bool fullRefresh_ = true;
+    uint64_t refreshedBodies_ = 0;
     std::vector<uint32_t> bodyStart_, bodyProxies_, fill_;
     std::vector<Candidate> candidates_;
     std::vector<Pair> pairs_, next_;

@@ -173,6 +173,7 @@ private:
     mutable std::array<Vector3, 2> boxShape_{};
     mutable uint64_t boxStamp_ = 0, boxVersion_ = 0;  // version: bumped at each new box
     mutable bool boxed_ = false;
+    bool trigger_ = false;  // isTrigger as the physics world last saw it
 };
 
 // A box in the object's frame: `center` and `size` are local and scale with the object.
