@@ -421,8 +421,9 @@ private:
         for (int32_t x = r.x0; x <= r.x1; ++x)
             for (int32_t z = r.z0; z <= r.z1; ++z)
                 if (const std::vector<uint32_t>* items = grid_.Items(x, z))
-                    for (uint32_t i : *items) {
-                        const Proxy& p = proxies_[i];
+                    for (uint32_t item : *items) {
+                        if (item & kTriggerItem) continue;
+                        const Proxy& p = proxies_[item];
                         // Once per box: in the first cell the two ranges share.
                         if (std::max(r.x0, p.cells.x0) != x || std::max(r.z0, p.cells.z0) != z) continue;
                         if (hit(p)) return true;
@@ -434,15 +435,16 @@ private:
 
     // What the world knows of one registered collider, kept across steps: a copy of
     // its world box (moved along when the body is pushed), its body and its cells.
-    struct Proxy {
+    // What a look into a cell reads of each box there comes first, in one cache line.
+    struct alignas(64) Proxy {
         Collider* collider = nullptr;
-        Rigidbody* body = nullptr;      // live attached body, or null
-        Rigidbody* attached = nullptr;  // the collider's attachedRigidbody(), live or not
-        uint64_t serial = 0;
-        OrientedBox box;
+        Rigidbody* body = nullptr;  // live attached body, or null
         Bounds aabb;
-        uint64_t boxVersion = 0, bodiesVersion = 0;
         CellRange cells;
+        uint64_t serial = 0;
+        Rigidbody* attached = nullptr;  // the collider's attachedRigidbody(), live or not
+        OrientedBox box;
+        uint64_t boxVersion = 0, bodiesVersion = 0;
         bool boxed = false;    // box made at least once
         bool gridded = false;  // in the grid (in its cells or on the wide list)
         bool wide = false;
@@ -788,8 +790,12 @@ private:
             p.boxVersion = c->boxVersion_;
             p.boxed = true;
         }
+        if (p.trigger != c->isTrigger) {
+            Ungrid(i);  // its cell entries carry the switch
+            p.trigger = c->isTrigger;
+        }
+        c->trigger_ = p.trigger;
         if (moved || !p.gridded) Regrid(i);
-        p.trigger = c->trigger_ = c->isTrigger;
         p.dynamic = p.body && !p.body->isKinematic;
         SyncFixed(p);
         // A body came or went: the lists of bodied and still proxies are made again.
@@ -833,13 +839,17 @@ private:
         collidersDirty_ = false;
     }
 
+    // A cell's entry: the proxy, marked if it is a trigger, so that a look for solids
+    // or for a body's trigger pairs passes over the others without reading them.
+    static constexpr uint32_t kTriggerItem = 1u << 31;
+    uint32_t GridItem(uint32_t i) const { return proxies_[i].trigger ? i | kTriggerItem : i; }
     void Ungrid(uint32_t i) {
         Proxy& p = proxies_[i];
         if (!p.gridded) return;
         if (p.wide)
             wide_.erase(std::find(wide_.begin(), wide_.end(), i));
         else
-            grid_.Remove(i, p.cells);
+            grid_.Remove(GridItem(i), p.cells);
         p.gridded = false;
     }
     // Puts the proxy in the cells under its box, if they changed.
@@ -855,7 +865,7 @@ private:
         if (wide)
             wide_.push_back(i);
         else
-            grid_.Insert(i, r);
+            grid_.Insert(GridItem(i), r);
     }
 
     // The registered bodies by object, to find each collider's body by walking up its
@@ -906,10 +916,10 @@ private:
     // ---- pairs
 
     // Calls fn(a, b) once for every two gridded proxies whose boxes meet, at least one
-    // of them with a body, not parts of one body: a pair without a body never counts,
-    // so the many still volumes are only ever met from the bodies. Two proxies with
-    // bodies are met from the one with the lower serial; a proxy in several cells is
-    // met in the first cell the two share.
+    // of them with a body, not parts of one body; in the cells, only pairs with a
+    // trigger. A pair without a body never counts, so the many still volumes are only
+    // ever met from the bodies. Two proxies with bodies are met from the one with the
+    // lower serial; a proxy in several cells is met in the first cell the two share.
     template <class Fn>
     void ForEachCandidate(Fn&& fn) {
         for (uint32_t ia : bodied_) {
@@ -936,7 +946,10 @@ private:
             for (int32_t x = r.x0; x <= r.x1; ++x)
                 for (int32_t z = r.z0; z <= r.z1; ++z)
                     if (const std::vector<uint32_t>* items = grid_.Items(x, z))
-                        for (uint32_t ib : *items) {
+                        for (uint32_t item : *items) {
+                            // Only pairs with a trigger count.
+                            if (!a.trigger && !(item & kTriggerItem)) continue;
+                            const uint32_t ib = item & ~kTriggerItem;
                             const Proxy& b = proxies_[ib];
                             if (std::max(r.x0, b.cells.x0) != x || std::max(r.z0, b.cells.z0) != z) continue;
                             if (b.body && b.serial < a.serial) continue;
