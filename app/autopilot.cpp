@@ -16,10 +16,13 @@
 #include <sstream>
 #include <string>
 
+#include "app/rookie.h"
 #include "menus/SavedProgress.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/scene.h"
+#include "platform/traffic.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -66,6 +69,12 @@ struct LevelView {
     Ref<GameObject> dropoffPanel, dropoffOk, completePanel, nextButton, failedPanel, retryButton, extraLife, extraLifeNo;
     Ref<GameObject> refillPanel, payButton, closeButton, rateUs, rateUsNo, unlockAll, unlockAllNo, offers, offersClose;
     Ref<GameObject> pickup, dropoff, finish;
+    // What the rookie sees: the guidance arrow of each leg, each stop's marker,
+    // the clock and the metres left; and the traffic it may touch.
+    Ref<GameObject> arrows[3], signs[3];
+    std::vector<Ref<GameObject>> markings;
+    Ref<Text> clock, distance;
+    std::vector<Ref<BoxCollider>> cars;
     Ref<Text> price, reward, secondsLeft;
     Ref<Image> fuelGauge;
     Ref<VehicleInputPanel> input;
@@ -113,6 +122,27 @@ struct LevelView {
         pickup = at(lv + "PickupStop");
         dropoff = at(lv + "DropoffStop");
         finish = at(lv + "Finish");
+        const char* legs[3] = {"ToPickup", "ToDropoff", "ToFinish"};
+        const char* stops[3] = {"PickupStop", "DropoffStop", "Finish"};
+        for (int k = 0; k < 3; ++k) {
+            arrows[k] = at(lv + "Route/" + legs[k] + "/Arrow");
+            signs[k] = at(lv + stops[k] + "/Look/Sign");
+        }
+        markings.clear();
+        for (const char* leg : legs)
+            if (GameObject* g = GameObject::FindByPath(lv + "Route/" + leg))
+                for (int i = 0; i < g->transform().childCount(); ++i)
+                    if (GameObject* m = g->transform().GetChild(i)->gameObject(); m->name().starts_with("Turn"))
+                        markings.emplace_back(m);
+        clock = text("HUD/Timer/Clock");
+        distance = text("HUD/MiniMap/Distance");
+        cars.clear();
+        if (GameObject* t = GameObject::FindByPath("Traffic"))
+            for (int i = 0; i < t->transform().childCount(); ++i) {
+                GameObject* car = t->transform().GetChild(i)->gameObject();
+                if (car->GetComponent<TrafficCar>())
+                    if (auto* box = car->GetComponent<BoxCollider>()) cars.emplace_back(box);
+            }
         stations.clear();
         if (GameObject* s = GameObject::FindByPath("FuelStations"))
             for (int i = 0; i < s->transform().childCount(); ++i) stations.emplace_back(s->transform().GetChild(i)->gameObject());
@@ -121,8 +151,9 @@ struct LevelView {
 
 class Autopilot {
 public:
-    Autopilot(ScenarioRun& run, LevelRange range, AutopilotSummary& summary, std::ostream& out)
-        : run_(run), range_(range), summary_(summary), out_(out) {
+    Autopilot(ScenarioRun& run, LevelRange range, AutopilotSummary& summary, std::ostream& out,
+              AutopilotDriving driving)
+        : run_(run), range_(range), summary_(summary), out_(out), rookie_(driving == AutopilotDriving::Rookie) {
         const auto& log = Debug::Entries();
         logCursor_ = log.empty() ? 0 : log.back().sequence;
     }
@@ -148,6 +179,8 @@ private:
         AutopilotLevel result;
         result.level = level + 1;
         driver_.reversals = 0;
+        rookieDriver_.Reset();
+        rookieDriver_.reversals = 0;
         for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
             result.attempts = attempt;
             if (auto f = ReachLevel(level)) return f;
@@ -156,8 +189,17 @@ private:
             if (completed) break;
         }
         result.coins = SavedProgress::TotalCash.Get();
+        result.reversals = rookieDriver_.reversals;
         summary_.levels.push_back(result);
         if (result.completed) ++summary_.completed;
+        if (rookie_) {
+            out_ << "level " << result.level << ": " << (result.completed ? "completed" : "failed") << ", "
+                 << result.secondsLeft << " of " << result.levelSeconds << " s left, "
+                 << Count(result.buildingContacts, "contact") << " with buildings, "
+                 << Count(result.trafficContacts, "contact") << " with traffic, reversed "
+                 << Count(result.reversals, "time")
+                 << (result.attempts > 1 ? ", attempt " + std::to_string(result.attempts) : std::string()) << '\n';
+        } else
         out_ << "level " << result.level << ": " << (result.completed ? "completed" : "failed") << ", "
              << result.secondsLeft << " s left, " << result.coins << " coins"
              << (result.attempts > 1 ? ", attempt " + std::to_string(result.attempts) : std::string())
@@ -359,7 +401,7 @@ private:
             } else {
                 refuelling = false;
                 extraLifeFrames = 0;
-                DriveOn(v, input);
+                DriveOn(v, input, result);
             }
             run_.Frame();
         }
@@ -368,13 +410,20 @@ private:
                BusReport(v);
     }
 
-    void DriveOn(LevelView& v, VehicleInputPanel* input) {
+    void DriveOn(LevelView& v, VehicleInputPanel* input, AutopilotLevel& result) {
         // Only a bus the player can drive, through pedals on screen: not one the
         // game holds at a stop or in a cut-scene.
         VehicleController* bus = PlayerVehicle::Current();
         if (!AutopilotDriver::Drivable(input, bus)) {
             driver_.Release(input);
             driver_.Wait();
+            rookieDriver_.Wait(input);
+            return;
+        }
+        if (rookie_) {
+            CountContacts(v, bus, result);
+            result.levelSeconds = std::max(result.levelSeconds, ClockSeconds(v));
+            rookieDriver_.Step(input, bus, Sight(v, bus));
             return;
         }
         GameObject* target = nullptr;
@@ -404,6 +453,73 @@ private:
             if (station) target = station;
         }
         driver_.Step(input, bus, target->transform().position());
+    }
+
+    // ---- What the rookie sees, and what it touches ----
+
+    static float TurnFrom(const Transform& bus, Vector3 d) {
+        d.y = 0;
+        if (d.SqrMagnitude() < 1e-6f) return 0;
+        return std::atan2(Vector3::Dot(d, bus.right()), Vector3::Dot(d, bus.forward())) * kRadToDeg;
+    }
+
+    static RookieSight Sight(const LevelView& v, VehicleController* bus) {
+        RookieSight s;
+        const Transform& bt = bus->transform();
+        s.kmh = bus->speed();
+        for (const auto& a : v.arrows)
+            if (Shown(a)) {
+                s.arrow = true;
+                s.arrowTurn = TurnFrom(bt, a->transform().forward());
+            }
+        if (const Text* t = v.distance.get(); t && Shown(t->gameObject()) && !t->text.empty())
+            s.metresLeft = static_cast<float>(TextNumber(v.distance));
+        // A stop's marker, or a turn marked on the road, is seen once it stands in
+        // the camera's view, not too far off.
+        const Camera* cam = Camera::Active();
+        for (const auto& m : v.markings) {
+            GameObject* g = m.get();
+            if (!Shown(g) || !cam) continue;
+            const Vector3 d = g->transform().position() - bt.position();
+            if (std::fabs(TurnFrom(bt, d)) > 30) continue;
+            const float metres = d.Magnitude();
+            if (metres < 80 && (s.turnAhead < 0 || metres < s.turnAhead)) s.turnAhead = metres;
+        }
+        for (const auto& sign : v.signs) {
+            GameObject* g = sign.get();
+            if (!Shown(g) || !cam) continue;
+            const Transform& ct = cam->transform();
+            const Vector3 d = g->transform().position() - ct.position();
+            if (d.Magnitude() > 70 || std::fabs(TurnFrom(ct, d)) > cam->fieldOfView * 0.8f) continue;
+            s.marker = true;
+            s.markerTurn = TurnFrom(bt, g->transform().position() - bt.position());
+        }
+        return s;
+    }
+
+    static int ClockSeconds(const LevelView& v) {
+        const Text* t = v.clock.get();
+        int m = 0, sec = 0;
+        if (!t || std::sscanf(t->text.c_str(), "%d:%d", &m, &sec) != 2) return 0;
+        return m * 60 + sec;
+    }
+
+    // New contacts of the bus's shell with scenery and with traffic cars.
+    void CountContacts(const LevelView& v, VehicleController* bus, AutopilotLevel& result) {
+        const auto* shell = bus->GetComponent<BoxCollider>();
+        if (!shell) return;
+        OrientedBox box = shell->worldBox();
+        box.half.x += 0.05f;
+        box.half.z += 0.05f;
+        bool car = false;
+        for (const auto& c : v.cars)
+            if (const BoxCollider* other = c.get(); other && other->isActiveAndEnabled() && other->worldBox().Overlaps(box))
+                car = true;
+        const bool scenery = !car && Physics::CheckBox(box, bus->GetComponent<Rigidbody>());
+        if (car && !touchingCar_) ++result.trafficContacts;
+        if (scenery && !touchingScenery_) ++result.buildingContacts;
+        touchingCar_ = car;
+        touchingScenery_ = scenery;
     }
 
     static int SecondsLeftShown(const LevelView& v) { return TextNumber(v.secondsLeft); }
@@ -522,6 +638,9 @@ private:
     AutopilotSummary& summary_;
     std::ostream& out_;
     AutopilotDriver driver_;
+    const bool rookie_;
+    RookieDriver rookieDriver_;
+    bool touchingScenery_ = false, touchingCar_ = false;
     uint64_t logCursor_ = 0;
     int lastCoins_ = -1, lastDone_ = 0;  // as the last level left them
     Ref<GameObject> lastTapped_;
@@ -539,6 +658,7 @@ private:
 void AutopilotDriver::Reset() {
     Wait();
     side_ = 1;
+    way_.clear();
 }
 
 void AutopilotDriver::Wait() { stuckFrames_ = reverseFrames_ = detourFrames_ = 0; }
@@ -579,11 +699,21 @@ void AutopilotDriver::Step(VehicleInputPanel* panel, VehicleController* bus, con
         return;
     }
     Transform& bt = bus->transform();
-    Vector3 to = target - bt.position();
-    to.y = 0;
-    const float dist = to.Magnitude();
-    const float angle = std::atan2(Vector3::Dot(to, bt.right()), Vector3::Dot(to, bt.forward())) * kRadToDeg;
     const float kmh = bus->speed();
+    float dist = 0;
+    Vector3 aim = target;
+    const StreetMap* map = StreetMap::Current();
+    if (map && !map->grid.empty()) {
+        aim = Aim(map->grid, bt, kmh, target, dist);
+    } else {
+        way_.clear();
+        Vector3 d = target - bt.position();
+        d.y = 0;
+        dist = d.Magnitude();
+    }
+    Vector3 to = aim - bt.position();
+    to.y = 0;
+    const float angle = std::atan2(Vector3::Dot(to, bt.right()), Vector3::Dot(to, bt.forward())) * kRadToDeg;
     PedalControl* gas = panel->slots[VehicleInputPanel::Gas].get();
     PedalControl* brake = panel->slots[VehicleInputPanel::Brake].get();
     if (reverseFrames_ > 0) {
@@ -609,8 +739,9 @@ void AutopilotDriver::Step(VehicleInputPanel* panel, VehicleController* bus, con
         }
         return;
     }
-    // Slower near the target and in tight turns, so that the bus stops in the volume.
-    const float wanted = std::clamp(dist * 1.2f, 12.0f, 50.0f) * (std::fabs(angle) > 50 ? 0.4f : 1.0f);
+    // Slower near the target, before a turn and in tight turns, so that the bus
+    // takes the corner and stops in the volume.
+    const float wanted = std::clamp(dist * 1.2f, 14.0f, 50.0f) * (std::fabs(angle) > 50 ? 0.4f : 1.0f);
     const bool pushing = kmh < wanted;
     Hold(gas, pushing);
     Hold(brake, kmh > wanted + 8);
@@ -618,6 +749,45 @@ void AutopilotDriver::Step(VehicleInputPanel* panel, VehicleController* bus, con
     // Gas held and the bus hardly moving: something stands in the way.
     stuckFrames_ = pushing && std::fabs(kmh) < 2 ? stuckFrames_ + 1 : 0;
     if (stuckFrames_ > kStuckFrames) Block(angle);
+}
+
+Vector3 AutopilotDriver::Aim(const StreetGrid& grid, const Transform& bus, float kmh, const Vector3& target,
+                             float& toTurn) {
+    const Vector3 pos = bus.position();
+    if (!way_.empty()) cursor_.Update(way_, pos);
+    // A new stop, or off the way (round a car, a wrong turn): the way from here.
+    if (way_.size() < 2 || Vector3::Distance(wayTarget_, target) > 1 || cursor_.offset > grid.width / 2 + 4) {
+        grid.Route(pos, bus.forward(), target, way_);
+        wayTarget_ = target;
+        cursor_ = {};
+        cursor_.Update(way_, pos);
+    }
+    if (way_.size() < 2) {
+        toTurn = Vector3::Distance(pos, target);
+        return target;
+    }
+    // The next corner of the way, or its end.
+    const size_t next = std::min(cursor_.segment + 1, way_.size() - 1);
+    Vector3 corner = way_[next] - pos;
+    corner.y = 0;
+    toTurn = corner.Magnitude();
+    // Looks further ahead the faster it goes, as a driver does.
+    const float ahead = 7 + kmh / 3.6f * 0.7f;
+    Vector3 aim = cursor_.PointAhead(way_, ahead);
+    // Off the centre line (round something in the way) it drifts back gently rather
+    // than cut straight back across, keeping clear of the kerb; a corner is taken
+    // from the middle.
+    const Vector3 a = way_[cursor_.segment], b = way_[cursor_.segment + 1];
+    Vector3 along = b - a;
+    along.y = 0;
+    const float length = along.Magnitude();
+    if (length > 1e-3f && cursor_.along + ahead < length) {
+        along = along / length;
+        const Vector3 side{along.z, 0, -along.x};
+        const float keep = std::max(0.0f, grid.width / 2 - 1.4f);
+        aim += side * std::clamp(Vector3::Dot(pos - a, side) * 0.85f, -keep, keep);
+    }
+    return aim;
 }
 
 void AutopilotDriver::Block(float angle) {
@@ -643,8 +813,9 @@ bool ParseLevelRange(std::string_view text, LevelRange& out) {
     return true;
 }
 
-ScenarioResult Autoplay(ScenarioRun& run, LevelRange levels, AutopilotSummary& summary, std::ostream& out) {
-    return Autopilot(run, levels, summary, out).Play();
+ScenarioResult Autoplay(ScenarioRun& run, LevelRange levels, AutopilotSummary& summary, std::ostream& out,
+                        AutopilotDriving driving) {
+    return Autopilot(run, levels, summary, out, driving).Play();
 }
 
 long long PeakMemoryKb() {
@@ -674,8 +845,9 @@ AutopilotSummary* g_campaign = nullptr;  // the summary RunCampaign collects
 }  // namespace
 
 int RunCampaign(ScenarioGame game, LevelRange levels, AutopilotSummary& summary, std::ostream& out,
-                std::ostream& err) {
-    std::istringstream script("autoplay " + std::to_string(levels.first) + "-" + std::to_string(levels.last) + "\n");
+                std::ostream& err, AutopilotDriving driving) {
+    std::istringstream script(std::string(driving == AutopilotDriving::Rookie ? "autoplay-rookie " : "autoplay ") +
+                              std::to_string(levels.first) + "-" + std::to_string(levels.last) + "\n");
     g_campaign = &summary;
     const int status = RunScenario(std::move(game), script, "autoplay", out, err);
     g_campaign = nullptr;
@@ -694,15 +866,17 @@ void PrintSummary(const AutopilotSummary& s, std::ostream& out) {
 }
 
 void AddAutopilotScenarioCommands(ScenarioCommands& t) {
-    t.Add("autoplay LEVELS", [](ScenarioRun& run, std::string_view args) -> ScenarioResult {
-        LevelRange range;
-        if (!ParseLevelRange(args, range)) return "expected levels A-B from 1 to 40, found " + Found(args);
-        AutopilotSummary summary;
-        ScenarioResult failure = Autoplay(run, range, summary, run.out());
-        PrintSummary(summary, run.out());
-        if (g_campaign) *g_campaign = summary;
-        return failure;
-    });
+    for (const AutopilotDriving driving : {AutopilotDriving::Regular, AutopilotDriving::Rookie})
+        t.Add(driving == AutopilotDriving::Rookie ? "autoplay-rookie LEVELS" : "autoplay LEVELS",
+              [driving](ScenarioRun& run, std::string_view args) -> ScenarioResult {
+                  LevelRange range;
+                  if (!ParseLevelRange(args, range)) return "expected levels A-B from 1 to 40, found " + Found(args);
+                  AutopilotSummary summary;
+                  ScenarioResult failure = Autoplay(run, range, summary, run.out(), driving);
+                  PrintSummary(summary, run.out());
+                  if (g_campaign) *g_campaign = summary;
+                  return failure;
+              });
 }
 
 }  // namespace app

@@ -16,6 +16,7 @@
 
 #include "app/scenario.h"
 #include "platform/math.h"
+#include "platform/streets.h"
 #include "platform/vehicle.h"
 
 namespace app {
@@ -36,6 +37,9 @@ struct AutopilotLevel {
     int secondsLeft = 0;  // on the clock at the finish
     int coins = 0;        // the balance once the level is over
     int attempts = 0;     // 1 unless the level had to be played again
+    // Counted for the rookie: the level's time on the clock at its start, new
+    // contacts of the bus with scenery and with traffic cars, times it reversed.
+    int levelSeconds = 0, buildingContacts = 0, trafficContacts = 0, reversals = 0;
 };
 
 struct AutopilotSummary {
@@ -48,9 +52,11 @@ struct AutopilotSummary {
 };
 
 // The autopilot's hands and feet: gas, brake and steering through the shown
-// driving controls, towards a point, one frame at a time. When the bus stands
-// with the gas held (a car or anything solid in the way) it backs away with the
-// wheels turned, then heads for the point again.
+// driving controls, towards a point, one frame at a time. In a city with a street
+// map it knows the way: it follows the shortest way along the streets, slowing
+// for each turn, and works the way out again when it has left it. When the bus
+// stands with the gas held (a car or anything solid in the way) it backs away
+// with the wheels turned, then heads on again.
 class AutopilotDriver {
 public:
     static constexpr int kStuckFrames = 75;     // 1.25 s against something
@@ -69,18 +75,32 @@ public:
     void Reset();
 
     int reversals = 0;  // times the bus backed away
+    // The way it follows (empty where the city has no street map).
+    const std::vector<engine::Vector3>& way() const { return way_; }
 
 private:
     static void Hold(engine::PedalControl* p, bool on);
     static void Steer(engine::VehicleInputPanel& panel, float amount);
     void Block(float angle);
+    // Where to head for now on the way to `target`, and how far on the next turn
+    // (or the target) is.
+    engine::Vector3 Aim(const engine::StreetGrid& grid, const engine::Transform& bus, float kmh,
+                        const engine::Vector3& target, float& toTurn);
     int stuckFrames_ = 0, reverseFrames_ = 0, detourFrames_ = 0, side_ = 1;
+    std::vector<engine::Vector3> way_;
+    engine::RouteCursor cursor_;
+    engine::Vector3 wayTarget_;
 };
+
+// Who drives between the stops: the autopilot's own driver, who knows the way, or
+// the rookie (app/rookie.h), who goes by what the screen shows.
+enum class AutopilotDriving { Regular, Rookie };
 
 // Plays `levels` on the running game of `run`, printing one line per level to
 // `out`. Nothing when every level was completed and every check held, else
 // what went wrong (as a scenario failure reads).
-ScenarioResult Autoplay(ScenarioRun& run, LevelRange levels, AutopilotSummary& summary, std::ostream& out);
+ScenarioResult Autoplay(ScenarioRun& run, LevelRange levels, AutopilotSummary& summary, std::ostream& out,
+                        AutopilotDriving driving = AutopilotDriving::Regular);
 void PrintSummary(const AutopilotSummary& summary, std::ostream& out);
 
 // Peak resident memory of this process in KiB (0 where unknown): since the last
@@ -92,6 +112,6 @@ void ResetPeakMemory();
 // `busgame --autoplay` does; the exit status of the run (0 when every level was
 // completed), with the figures in `summary`.
 int RunCampaign(ScenarioGame game, LevelRange levels, AutopilotSummary& summary, std::ostream& out,
-                std::ostream& err);
+                std::ostream& err, AutopilotDriving driving = AutopilotDriving::Regular);
 
 }  // namespace app

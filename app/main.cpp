@@ -120,7 +120,8 @@ int RunTool(const app::Options& opt) {
     if (opt.autoplay) {
         app::AutopilotSummary summary;
         return app::RunCampaign(app::ScenarioGame{std::move(config), setUp}, {opt.firstLevel, opt.lastLevel},
-                                summary, std::cout, std::cerr);
+                                summary, std::cout, std::cerr,
+                                opt.rookie ? app::AutopilotDriving::Rookie : app::AutopilotDriving::Regular);
     }
     if (opt.window) {
         std::string why;

@@ -58,6 +58,9 @@ const char* UsageText() {
            "  --autoplay         let the autopilot play the campaign and print how each level\n"
            "                     went: 0 when every level is completed\n"
            "  --levels A-B       the autopilot's levels, from 1 to 40 (default: all)\n"
+           "  --driver regular|rookie\n"
+           "                     who drives for the autopilot: its own driver, who knows the way,\n"
+           "                     or a rookie who goes by what the screen shows (default: regular)\n"
            "  --seed N           seed the random level times and music with N (printed in the\n"
            "                     log); the game seeds from the clock, the tools with a fixed seed\n"
            "\n"
@@ -177,6 +180,12 @@ Options ParseOptions(const std::vector<std::string>& args, std::string (*env)(co
             }
             o.firstLevel = range.first;
             o.lastLevel = range.last;
+        } else if (is(a, "--driver")) {
+            if (!value(i, "--driver", v) || (v != "regular" && v != "rookie")) {
+                o.error = "--driver needs regular or rookie";
+                return o;
+            }
+            o.rookie = v == "rookie";
         } else if (is(a, "--seed")) {
             uint32_t seed = 0;
             if (!value(i, "--seed", v) || !ParseSeed(v, seed)) {

@@ -29,6 +29,7 @@ struct Options {
     bool adsDebug = false;             // --ads-debug: the advertising status lines
     bool autoplay = false;             // --autoplay: the autopilot plays the campaign
     int firstLevel = 1, lastLevel = 40;  // --levels A-B: the autopilot's levels, 1 to 40
+    bool rookie = false;                 // --driver rookie: the autopilot drives as a new player
     std::optional<uint32_t> seed;      // --seed N: the random numbers of the run
     std::string error;                 // non-empty when the command line is wrong
 };

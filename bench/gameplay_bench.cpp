@@ -81,8 +81,13 @@ void BM_GameplayFrameWhileDriving(benchmark::State& state) {
     for (int i = 0; i < 180; ++i) eng.Tick(1.0 / 60.0);  // settle: the exhaust burst ends, the bus is rolling
     uint64_t frames = 0;
     const uint64_t before = bench::Allocations();
+    // The city is solid: near the end of its long street the bus is set back at
+    // the start, so it is driving in every frame measured, never held at the wall.
+    GameObject* bus = gm->Bus();
+    const Vector3 start = bus->transform().position();
     for (auto _ : state) {
         eng.Tick(1.0 / 60.0);
+        if (bus->transform().position().z > start.z + 800) bus->transform().SetPosition(start);
         ++frames;
     }
     state.counters["allocs_per_frame"] =

@@ -1,8 +1,11 @@
 // Frames a second of the page in headless Chromium (software WebGL) on a phone held
 // sideways (844x390 CSS pixels at a pixel ratio of 3), in a day level with the gas
 // held: the world at the canvas's full resolution, then with its resolution
-// following the frame time as players get it. Prints the figures; run by
-// `scripts/web bench` on the test build of the page (its hooks fix the scale).
+// following the frame time as players get it; and the main thread's time per
+// frame there (the game's tick, building the frame view, the renderer's GL calls;
+// budget 4 ms, a phone's CPU being about 3 times slower than this machine's).
+// Prints the figures; run by `scripts/web bench` on the test build of the page
+// (its hooks fix the scale and read the times).
 import path from 'node:path';
 import { startServer, launchBrowser, localContext } from '../tests/web/support.mjs';
 import * as P from '../tests/web/page.mjs';
@@ -10,6 +13,9 @@ import * as P from '../tests/web/page.mjs';
 const dir = path.resolve(process.argv[2] || 'build/web/test-page');
 const seconds = Number(process.env.BUSGAME_BENCH_SECONDS || 5);
 
+// Main-thread ms per frame since the last call: {frames, game, view, draw}.
+const frameCost = async (page) =>
+  JSON.parse(await page.evaluate(() => Module.ccall('busgame_test_frame_cost', 'string', [], [])));
 const worldScale = (page, k) =>
   page.evaluate((s) => Module.ccall('busgame_test_world_scale', 'number', ['number'], [s]), k);
 
@@ -26,14 +32,16 @@ async function measure(page, ms) {
     };
     requestAnimationFrame(step);
   }), ms);
+  await frameCost(page);  // from here on
   const until = Date.now() + ms;
   while (Date.now() < until) {
     widths.push(await worldScale(page, -1));
     await page.waitForTimeout(200);
   }
   const { frames, ms: took } = await counting;
+  const cost = await frameCost(page);
   widths.sort((a, b) => a - b);
-  return { fps: (frames * 1000) / took, minWidth: widths[0], medianWidth: widths[Math.floor(widths.length / 2)] };
+  return { fps: (frames * 1000) / took, minWidth: widths[0], medianWidth: widths[Math.floor(widths.length / 2)], cost };
 }
 
 const server = await startServer(dir);
@@ -65,3 +73,6 @@ console.log(`web page frames, headless Chromium's software WebGL, 844x390 at 3x 
 console.log(`  world at full resolution   ${full.fps.toFixed(1).padStart(5)} frames/s`);
 console.log(`  dynamic resolution         ${dynamic.fps.toFixed(1).padStart(5)} frames/s  (world ${dynamic.medianWidth} px wide, ` +
             `${(dynamic.medianWidth / canvas).toFixed(2)} of the canvas; narrowest ${dynamic.minWidth})`);
+const c = dynamic.cost, main = c.game + c.view + c.draw;
+console.log(`  main thread per frame      ${main.toFixed(2).padStart(5)} ms  (game ${c.game.toFixed(2)}, frame view ${c.view.toFixed(2)}, ` +
+            `GL calls ${c.draw.toFixed(2)}; over ${c.frames} frames; budget 4 ms: ${main < 4 ? 'within' : 'OVER'})`);

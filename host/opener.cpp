@@ -31,6 +31,15 @@ bool MayOpen(std::string_view url) {
     return false;
 }
 
+std::optional<std::string> SharedText(const engine::AndroidStartedActivity& intent) {
+    constexpr std::string_view kSend = "android.intent.action.SEND";
+    const bool send = intent.chooserTitle.empty() ? intent.action == kSend : intent.chosenAction == kSend;
+    if (!send || intent.type != "text/plain") return std::nullopt;
+    for (const auto& [key, value] : intent.extras)
+        if (key == "android.intent.extra.TEXT") return value;
+    return std::nullopt;
+}
+
 bool Opener::Open(const std::string& url) {
     if (!MayOpen(url)) {
         engine::Debug::LogWarning("Not opening the address: only http, https and mailto addresses are opened");

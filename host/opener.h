@@ -3,14 +3,21 @@
 // desktop's opener. Only http, https and mailto addresses go out, each handed to
 // the opener as one argument with no shell in between; anything else is refused
 // with a warning, since an address can come from remote configuration.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/android_intent.h"
 
 namespace host {
 
 // True for an address the opener may be given.
 bool MayOpen(std::string_view url);
+
+// What a started intent asks a share sheet to send: the text of a plain-text SEND
+// intent, alone or inside a chooser. Nothing for any other intent.
+std::optional<std::string> SharedText(const engine::AndroidStartedActivity& intent);
 
 class Opener {
 public:

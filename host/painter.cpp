@@ -210,6 +210,14 @@ void Painter::Picture(std::string_view name, Rect r, Color tint, bool pressed) {
         Box({r.x, r.y - 5 * s, r.width, r.height}, kShadow, 18 * s);
         Box(r, Mul(kPanel, t), 18 * s, 0.05f);
         Box(Sub(r, 0, 0.97f, 1, 0.03f), WithAlpha(kAccent, t.a), 18 * s);
+    } else if (name == "flash") {
+        Box(r, {1, 1, 1, t.a});
+    } else if (name == "dial") {
+        Box({r.x, r.y - 3 * s, r.width, r.height}, kShadow, 12 * s);
+        Box(r, {0.08f, 0.1f, 0.14f, 0.8f * t.a}, 12 * s);
+    } else if (name == "warning_badge") {
+        Box({r.x, r.y - 3 * s, r.width, r.height}, kShadow, 8 * s);
+        Box(r, {1, 0.6f, 0.1f, t.a}, 8 * s);
     } else if (name == "time_gauge" || name == "fuel_gauge") {
         // Drawn by Quad with its fill.
     } else if (name == "loading_background") {
@@ -486,6 +494,24 @@ void Painter::Minimap(const engine::FrameView& v, const UiQuad& q) {
         if (mx + reach < r.x || mx - reach > r.xMax() || my + reach < r.y || my - reach > r.yMax()) continue;
         Box({mx - w / 2, my - h / 2, w, h}, {0.55f, 0.55f, 0.58f, 1}, 0, 0, yaw);
     }
+    // The way to the next stop, over the streets, in the stop's colour.
+    if (v.mapRoute.size() >= 2) {
+        const float w = 5 * s;
+        Color c = m.routeColor;
+        c.a = 0.95f;
+        float px = 0, py = 0;
+        toMap(v.mapRoute[0].x - m.center.x, v.mapRoute[0].z - m.center.z, px, py);
+        for (size_t i = 1; i < v.mapRoute.size(); ++i) {
+            float qx = 0, qy = 0;
+            toMap(v.mapRoute[i].x - m.center.x, v.mapRoute[i].z - m.center.z, qx, qy);
+            const float len = std::hypot(qx - px, qy - py);
+            if (len > 0.5f)
+                Box({(px + qx) / 2 - len / 2, (py + qy) / 2 - w / 2, len, w}, c, 0, 0, std::atan2(qy - py, qx - px));
+            Disc({qx - w / 2, qy - w / 2, w, w}, c);
+            px = qx;
+            py = qy;
+        }
+    }
     StartSegment(false, {});
     // Stops stay on the map's edge when far away, so the way there is always shown.
     for (const engine::MapMarkerView& mk : v.markers) {
@@ -505,7 +531,16 @@ void Painter::Minimap(const engine::FrameView& v, const UiQuad& q) {
         Disc({mx - dd / 2 - 2 * s, my - dd / 2 - 2 * s, dd + 4 * s, dd + 4 * s}, kWhite);
         Disc({mx - dd / 2, my - dd / 2, dd, dd}, c);
     }
-    Text("\xE2\x96\xB2", {cx - 12 * s, cy - 12 * s, 24 * s, 24 * s}, {1, 0.85f, 0.1f, 1}, 22 * s);
+    // The bus, pointing the way it heads on the map (up, unless the map lags a
+    // turn or north is up): a body with a bright nose.
+    const float turn = (m.targetYaw - m.yaw) * engine::kDegToRad;
+    const float fx = std::sin(turn), fy = std::cos(turn);  // its nose, on screen
+    const float len = 16 * s, wide = 9 * s;
+    Box({cx - len / 2 - 1.5f * s, cy - wide / 2 - 1.5f * s, len + 3 * s, wide + 3 * s}, kWhite, 4 * s, 0,
+        std::atan2(fy, fx));
+    Box({cx - len / 2, cy - wide / 2, len, wide}, {1, 0.8f, 0.1f, 1}, 3 * s, 0, std::atan2(fy, fx));
+    const float nose = 6 * s;
+    Disc({cx + fx * len * 0.42f - nose / 2, cy + fy * len * 0.42f - nose / 2, nose, nose}, {0.95f, 0.25f, 0.1f, 1});
 }
 
 }  // namespace host

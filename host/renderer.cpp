@@ -62,6 +62,9 @@ uniform int uSpots;
 uniform vec3 uSpotPos[2];
 uniform vec3 uSpotDir[2];
 uniform vec3 uSpotColor[2];
+uniform int uPoints;
+uniform vec3 uPointPos[8];
+uniform vec3 uPointColor[8];
 out vec4 outColor;
 void main() {
     vec3 c = vColor.rgb;
@@ -74,9 +77,18 @@ void main() {
             vec3 d = vWorld - uSpotPos[i];
             float dist = length(d);
             vec3 l = d / max(dist, 0.001);
-            float cone = smoothstep(0.82, 0.95, dot(l, uSpotDir[i]));
-            float fall = clamp(1.0 - dist / 55.0, 0.0, 1.0);
-            light += uSpotColor[i] * cone * fall * fall * max(dot(n, -l), 0.25);
+            float cone = smoothstep(0.78, 0.93, dot(l, uSpotDir[i]));
+            float fall = clamp(1.0 - dist / 75.0, 0.0, 1.0);
+            // Headlights skim the road: it is lit as a driver sees it, not by the grazing angle.
+            light += uSpotColor[i] * cone * fall * fall * max(dot(n, -l), 0.7);
+        }
+        // Street lights: a warm pool under each, gone some 26 m out.
+        for (int i = 0; i < 8; ++i) {
+            if (i >= uPoints) break;
+            vec3 d = vWorld - uPointPos[i];
+            float dist = length(d);
+            float fall = clamp(1.0 - dist / 26.0, 0.0, 1.0);
+            light += uPointColor[i] * fall * fall * max(dot(n, -d / max(dist, 0.001)), 0.3);
         }
         c *= light;
     }
@@ -334,6 +346,35 @@ void MakeFigure(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
     AddBox(v, idx, {-0.18f, 0.45f, -0.24f}, {0.18f, 0.5f, 0.24f}, hair);
 }
 
+// An arrow one unit long and wide pointing along +z, one unit thick, centred: a
+// shaft half as wide as the head, the head the front 45 % of its length.
+void MakeArrow(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
+    // The outline seen from above, counter-clockwise from the shaft's back right.
+    const float outline[7][2] = {{0.22f, -0.5f}, {0.22f, 0.05f}, {0.5f, 0.05f}, {0, 0.5f},
+                                 {-0.5f, 0.05f}, {-0.22f, 0.05f}, {-0.22f, -0.5f}};
+    const std::array<float, 4> top{1, 1, 1, 0}, side{0.8f, 0.8f, 0.8f, 0};
+    for (float y : {0.5f, -0.5f}) {
+        const Vector3 n{0, y > 0 ? 1.f : -1.f, 0};
+        const auto base = static_cast<uint16_t>(v.size());
+        for (const auto& p : outline) v.push_back({{p[0], y, p[1]}, {n.x, n.y, n.z}, {top[0], top[1], top[2], top[3]}});
+        // The head and the shaft as two fans; wound to face out on each side.
+        const uint16_t tris[][3] = {{2, 3, 4}, {0, 1, 5}, {0, 5, 6}};
+        for (const auto& t : tris) {
+            if (y > 0) {
+                for (int k = 2; k >= 0; --k) idx.push_back(static_cast<uint16_t>(base + t[k]));
+            } else {
+                for (int k = 0; k < 3; ++k) idx.push_back(static_cast<uint16_t>(base + t[k]));
+            }
+        }
+    }
+    for (int i = 0; i < 7; ++i) {
+        const auto& a = outline[i];
+        const auto& b = outline[(i + 1) % 7];
+        const Vector3 n = Vector3{b[1] - a[1], 0, -(b[0] - a[0])}.Normalized();  // outwards
+        AddQuad(v, idx, {a[0], -0.5f, a[1]}, {a[0], 0.5f, a[1]}, {b[0], 0.5f, b[1]}, {b[0], -0.5f, b[1]}, n, side);
+    }
+}
+
 struct Mat4 {
     std::array<float, 16> m{};  // column-major
     static Mat4 Mul(const Mat4& a, const Mat4& b) {
@@ -386,8 +427,8 @@ struct Renderer::Impl {
     Font font;
     Painter painter{font};
     GLuint world = 0, sky = 0, puffs = 0, ui = 0, stretch = 0;
-    std::array<Mesh, 4> meshes;  // by Shape
-    std::array<std::vector<Instance>, 4> batches;
+    std::array<Mesh, 5> meshes;  // by Shape
+    std::array<std::vector<Instance>, 5> batches;
     GLuint quadVbo = 0, uiVao = 0, uiInst = 0, puffVao = 0, puffInst = 0, skyVao = 0, atlas = 0;
     size_t uiCapacity = 0, puffCapacity = 0;
     uint64_t atlasVersion = 0;
@@ -398,7 +439,7 @@ struct Renderer::Impl {
     std::vector<std::pair<float, Instance>> solids;  // boxes, sorted near to far
     // Uniform locations.
     GLint wViewProj = -1, wSunDir = -1, wSunColor = -1, wAmbient = -1, wFogColor = -1, wFog = -1, wCamPos = -1,
-          wSpots = -1, wSpotPos = -1, wSpotDir = -1, wSpotColor = -1;
+          wSpots = -1, wSpotPos = -1, wSpotDir = -1, wSpotColor = -1, wPoints = -1, wPointPos = -1, wPointColor = -1;
     GLint sInv = -1, sSky = -1, sHorizon = -1;
     GLint pViewProj = -1, pRight = -1, pUp = -1, pColor = -1;
     GLint uScreen = -1, uAtlasLoc = -1, stScene = -1;
@@ -577,6 +618,9 @@ bool Renderer::Init(std::string& error) {
     I.wSpotPos = loc(I.world, "uSpotPos");
     I.wSpotDir = loc(I.world, "uSpotDir");
     I.wSpotColor = loc(I.world, "uSpotColor");
+    I.wPoints = loc(I.world, "uPoints");
+    I.wPointPos = loc(I.world, "uPointPos");
+    I.wPointColor = loc(I.world, "uPointColor");
     I.sInv = loc(I.sky, "uInvViewProj");
     I.sSky = loc(I.sky, "uSky");
     I.sHorizon = loc(I.sky, "uHorizon");
@@ -604,6 +648,10 @@ bool Renderer::Init(std::string& error) {
     idx.clear();
     MakeFigure(v, idx);
     I.MakeMesh(Shape::Figure, v, idx);
+    v.clear();
+    idx.clear();
+    MakeArrow(v, idx);
+    I.MakeMesh(Shape::Arrow, v, idx);
 
     // The unit quad the UI and the puffs are drawn from.
     const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
@@ -705,7 +753,14 @@ bool Renderer::Impl::Visible(const Drawable& d, const FrameView& v) const {
     float reach = v.camera.layerCullDistances[static_cast<size_t>(layer)];
     // Scenery the following camera swings through (a tree by the kerb) would fill
     // the screen and hide the bus: it is not drawn while the camera is inside it.
-    if (reach > 0 && rel.Magnitude() < radius + 1) return false;
+    // Inside its box, not its bounding sphere: a block's wide, flat pavement must
+    // not vanish as the camera passes beside it.
+    if (reach > 0 && rel.Magnitude() < radius + 1) {
+        const Vector3 local = d.rotation.Inverse() * (rel * -1.0f);
+        if (std::fabs(local.x) < d.size.x / 2 + 1 && std::fabs(local.y) < d.size.y / 2 + 1 &&
+            std::fabs(local.z) < d.size.z / 2 + 1)
+            return false;
+    }
     if (reach <= 0) reach = v.camera.farClipPlane;
     if (rel.Magnitude() - radius > reach) return false;
     if (depth < -radius) return false;
@@ -798,17 +853,51 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
             haveSun = true;
             sunDir = l.direction.Normalized();
             sun = {l.color.r * l.intensity * 0.75f, l.color.g * l.intensity * 0.75f, l.color.b * l.intensity * 0.72f, 1};
-        } else if (l.type == engine::LightType::Spot && spots < 2) {
-            const float k = std::min(l.intensity, 3.0f) * 0.6f;
-            const Vector3 dir = (l.direction + Vector3{0, -0.12f, 0}).Normalized();
-            for (int i = 0; i < 3; ++i) {
-                spotPos[spots * 3 + i] = i == 0 ? l.position.x : i == 1 ? l.position.y : l.position.z;
-                spotDir[spots * 3 + i] = i == 0 ? dir.x : i == 1 ? dir.y : dir.z;
+        } else if (l.type == engine::LightType::Spot && spots == 0 && l.intensity > 0) {
+            // A bus's headlights: one light, drawn as the two lamps either side of its nose,
+            // aimed a little down so they light the road ahead.
+            const float k = std::min(l.intensity, 3.0f) * 0.9f;
+            const Vector3 dir = (l.direction + Vector3{0, -0.08f, 0}).Normalized();
+            Vector3 side = Vector3::Cross(Vector3::Up(), dir);
+            side = side.SqrMagnitude() > 0 ? side.Normalized() * 0.9f : Vector3{};
+            for (float lamp : {-1.0f, 1.0f}) {
+                const Vector3 at = l.position + side * lamp;
+                for (int i = 0; i < 3; ++i) {
+                    spotPos[spots * 3 + i] = i == 0 ? at.x : i == 1 ? at.y : at.z;
+                    spotDir[spots * 3 + i] = i == 0 ? dir.x : i == 1 ? dir.y : dir.z;
+                }
+                spotColor[spots * 3 + 0] = l.color.r * k;
+                spotColor[spots * 3 + 1] = l.color.g * k * 0.97f;
+                spotColor[spots * 3 + 2] = l.color.b * k * 0.85f;
+                ++spots;
             }
-            spotColor[spots * 3 + 0] = l.color.r * k;
-            spotColor[spots * 3 + 1] = l.color.g * k * 0.97f;
-            spotColor[spots * 3 + 2] = l.color.b * k * 0.85f;
-            ++spots;
+        }
+    }
+    // Street lights: the lit ones nearest the camera, at most eight.
+    int points = 0;
+    float pointPos[24] = {}, pointColor[24] = {}, pointDist[8] = {};
+    for (const engine::LightView& l : v.lights) {
+        if (l.type != engine::LightType::Point || l.intensity <= 0) continue;
+        const float d = (l.position - camPos).SqrMagnitude();
+        int at = points < 8 ? points++ : 8;
+        // Insertion by distance; the farthest of nine falls off the end.
+        while (at > 0 && pointDist[at - 1] > d) {
+            if (at < 8) {
+                pointDist[at] = pointDist[at - 1];
+                for (int i = 0; i < 3; ++i) {
+                    pointPos[at * 3 + i] = pointPos[(at - 1) * 3 + i];
+                    pointColor[at * 3 + i] = pointColor[(at - 1) * 3 + i];
+                }
+            }
+            --at;
+        }
+        if (at >= 8) continue;
+        pointDist[at] = d;
+        const float k = std::min(l.intensity, 3.0f) * 1.1f;
+        const float p[3] = {l.position.x, l.position.y, l.position.z}, c[3] = {l.color.r * k, l.color.g * k, l.color.b * k};
+        for (int i = 0; i < 3; ++i) {
+            pointPos[at * 3 + i] = p[i];
+            pointColor[at * 3 + i] = c[i];
         }
     }
     glUniform3f(wSunDir, sunDir.x, sunDir.y, sunDir.z);
@@ -827,10 +916,13 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
     glUniform3fv(wSpotPos, 2, spotPos);
     glUniform3fv(wSpotDir, 2, spotDir);
     glUniform3fv(wSpotColor, 2, spotColor);
+    glUniform1i(wPoints, points);
+    glUniform3fv(wPointPos, 8, pointPos);
+    glUniform3fv(wPointColor, 8, pointColor);
 
     int calls = 0;
     // Near, solid things first so the depth test spares the pixels behind them.
-    for (Shape s : {Shape::Box, Shape::Figure, Shape::Cylinder, Shape::Plane}) {
+    for (Shape s : {Shape::Box, Shape::Figure, Shape::Cylinder, Shape::Arrow, Shape::Plane}) {
         auto& batch = batches[static_cast<size_t>(s)];
         if (batch.empty()) continue;
         Mesh& m = meshes[static_cast<size_t>(s)];

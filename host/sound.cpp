@@ -187,6 +187,22 @@ unsigned Sound::Buffer(std::string_view name, float seconds) {
 
 void Sound::Update(const engine::FrameView& v, const std::vector<engine::SoundRequest>& oneShots) {
     if (!device_) return;
+    if (v.soundHeld) {
+        // Under an advert or a paused listener nothing is forgotten: the voices
+        // wait where they are and go on when the hold ends.
+        for (auto& [key, voice] : voices_) alSourcePause(voice.source);
+        alSourcePause(engine_);
+        held_ = true;
+        return;
+    }
+    if (held_) {
+        for (auto& [key, voice] : voices_) {
+            ALint state = 0;
+            alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+            if (state == AL_PAUSED) alSourcePlay(voice.source);
+        }
+        held_ = false;
+    }
     ++frame_;
     for (const engine::SoundView& s : v.sounds) {
         if (!s.clip) continue;

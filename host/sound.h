@@ -50,6 +50,7 @@ private:
     size_t nextShot_ = 0;
     unsigned engine_ = 0;
     uint64_t frame_ = 0;
+    bool held_ = false;  // the voices are paused for FrameView::soundHeld
 };
 
 }  // namespace host

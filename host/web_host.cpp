@@ -41,6 +41,14 @@ EM_JS(void, JsOpenTab, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener");
 });
 
+EM_JS(void, JsShare, (const char* text), {
+    if (Module.busgameShare) Module.busgameShare(UTF8ToString(text));
+});
+
+EM_JS(void, JsKeepAwake, (int on), {
+    if (Module.busgameKeepAwake) Module.busgameKeepAwake(!!on);
+});
+
 // A buzz of the phone, and of the pads that can rumble. Browsers ignore it until
 // the player has touched the page.
 EM_JS(void, JsVibrate, (int ms), {
@@ -308,22 +316,45 @@ void WebHost::CarryOutRequests() {
         else
             engine::Debug::LogWarning("Not opening the address: only http, https and mailto addresses are opened");
     }
-    r.intents.Drain(intents_);  // a browser has no share sheet
+    r.intents.Drain(intents_);
+    for (const engine::AndroidStartedActivity& a : intents_) {
+        if (const auto text = SharedText(a))
+            JsShare(text->c_str());
+        else
+            engine::Debug::LogWarning("The page cannot start " + (a.chosenAction.empty() ? a.action : a.chosenAction));
+    }
     r.vibrations.Drain(vibrations_);
     for (int ms : vibrations_) JsVibrate(ms);
 }
 
 void WebHost::Frame(engine::Engine& eng, double dt) {
     FitCanvas();
+    const double t0 = emscripten_get_now();
     eng.Tick(dt);
     seconds_ += dt;
+    const double t1 = emscripten_get_now();
     const engine::FrameView& v = presenter_.Build(screen(), static_cast<float>(ratio_));
     // The pad works what the player sees, and its focus is drawn this frame.
     gamepad_.Update(ReadPad(), presenter_);
+    const double t2 = emscripten_get_now();
     renderer_.Draw(v, width_, height_, seconds_, dt);
+    const double t3 = emscripten_get_now();
+    cost_.game += t1 - t0;
+    cost_.view += t2 - t1;
+    cost_.draw += t3 - t2;
+    ++cost_.frames;
     AfterInput(false);
     engine::HostRequests::Get().oneShots.Drain(shots_);
     sound_.Update(v, shots_);
+    const bool awake = engine::Screen::sleepTimeout() == engine::SleepTimeout::NeverSleep;
+    if (awake != keptAwake_) JsKeepAwake(awake ? 1 : 0);
+    keptAwake_ = awake;
+}
+
+WebHost::FrameCost WebHost::TakeFrameCost() {
+    const FrameCost c = cost_;
+    cost_ = {};
+    return c;
 }
 
 }  // namespace host

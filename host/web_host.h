@@ -5,10 +5,12 @@
 // hit test (read from the page's touch events, since emscripten's GLFW reports a
 // touch as one mouse button at a stale position); the mouse and keys serve desktop
 // browsers; the profile's text fields type through a hidden HTML input so a phone
-// shows its keyboard; addresses open in a new tab (http, https and mailto only).
-// A game pad (the browser's Gamepad API) works the built view through the shared
-// Gamepad each frame; the phone's orientation feeds tilt steering, and the game's
-// buzzes go to navigator.vibrate (and a pad's rumble, where it has one).
+// shows its keyboard; addresses open in a new tab (http, https and mailto only);
+// the share intent goes to the page's share sheet; the game's "never sleep" holds
+// the page's screen wake lock. A game pad (the browser's Gamepad API) works the
+// built view through the shared Gamepad each frame; the phone's orientation feeds
+// tilt steering, and the game's buzzes go to navigator.vibrate (and a pad's rumble,
+// where it has one).
 #ifdef __EMSCRIPTEN__
 #include <array>
 #include <memory>
@@ -41,6 +43,15 @@ public:
     // Canvas pixels per CSS pixel.
     double pixelRatio() const { return ratio_; }
     engine::Vector2 screen() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+
+    // Main-thread time of the frames since the last call, in milliseconds summed
+    // over `frames`: the game's Tick, building the frame view, the renderer's draw
+    // (its GL calls).
+    struct FrameCost {
+        double game = 0, view = 0, draw = 0;
+        uint64_t frames = 0;
+    };
+    FrameCost TakeFrameCost();
 
     // From the page's hidden input.
     void TypeText(const std::string& utf8);
@@ -77,6 +88,8 @@ private:
     double cssWidth_ = 1, cssHeight_ = 1, ratio_ = 1;
     double seconds_ = 0;
     bool wasEditing_ = false;
+    bool keptAwake_ = false;
+    FrameCost cost_;
     // Finger identifiers by pointer slot (-1: free); the mouse is the last slot.
     std::array<long, engine::Presenter::kPointers> fingers_{};
     std::array<engine::ObjectId, engine::Presenter::kPointers> pedals_{};

@@ -50,6 +50,7 @@ constexpr auto kAll = std::to_array<KeyInfo>({
     Info(BusToPlayInGame),
     Info(SteeringModeToPlay),
     Info(DriveModeToPlay),
+    Info(MinimapNorthUp),
     Info(Volume),
     Info(Started),
     Info(Music),

@@ -146,6 +146,7 @@ inline constexpr IntKey BusToPlayInGame{"BusToPlayInGame", 0,
 
 inline constexpr IntKey SteeringModeToPlay{"SteeringModeToPlay", 0, "1 = steering wheel, 0 = arrow buttons.", kFlag};
 inline constexpr IntKey DriveModeToPlay{"DriveModeToPlay", 0, "Drive side: 0 = left, 1 = right.", kFlag};
+inline constexpr IntKey MinimapNorthUp{"MinimapNorthUp", 0, "1 = the minimap keeps north up, 0 = it turns with the bus.", kFlag};
 inline constexpr FloatKey Volume{"volume", 0.0f, "Master volume, 0 to 1; 1 after the main menu's first start.", {0, 1}};
 inline constexpr IntKey Started{"start", 0, "1 once the main menu has applied its first-start defaults.", kFlag};
 inline constexpr IntKey Music{"Music", 0, "The main menu's sound switch, 1 on and 0 off; nothing reads it.", kFlag};

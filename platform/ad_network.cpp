@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "audio.h"
 #include "device.h"
 #include "engine.h"
 #include "log.h"
@@ -32,6 +33,9 @@ struct NetState {
     // The full-screen ad on screen and its timeline (real time).
     std::shared_ptr<FullScreenAd> shown;
     double shownAt = 0;
+    // While an ad covers the app, the game stands still under it as a phone app
+    // does: game time (and with it the clocks, fuel and traffic) and its sound.
+    TimeFreeze coverFreeze;
     std::function<void()> onEarned;
     bool earned = false, bannerViolationNoted = false;
     uint64_t showGeneration = 0;
@@ -158,6 +162,8 @@ void CloseShown(uint64_t generation) {
     if (!n.shown || n.showGeneration != generation) return;
     std::shared_ptr<FullScreenAd> ad = n.shown;  // alive through its own closed event
     n.shown.reset();
+    n.coverFreeze.Release();
+    AudioListener::SetCovered(false);
     ServiceRecords::Add(kService, "close", std::string(FormatName(ad->Format())) + (n.earned ? " earned" : ""));
     ad->OnAdFullScreenContentClosed.Invoke();
 }
@@ -269,6 +275,8 @@ void FullScreenAd::Show(std::function<void()> onEarned) {
         return;
     }
     n.shown = self;
+    n.coverFreeze.Hold();
+    AudioListener::SetCovered(true);
     n.onEarned = std::move(onEarned);
     n.shownAt = Now();
     n.earned = false;

@@ -14,7 +14,7 @@ namespace {
 
 struct AudioState {
     float volume = 1;
-    bool paused = false;
+    bool paused = false, covered = false;
     double pausedSince = 0;    // real time
     double pausedTotal = 0;    // real seconds spent paused so far
 };
@@ -38,19 +38,26 @@ float AudioListener::volume() { return Audio().volume; }
 void AudioListener::SetVolume(float v) { Audio().volume = Clamp01(v); }
 bool AudioListener::pause() { return Audio().paused; }
 
-void AudioListener::SetPause(bool paused) {
+namespace {
+// The clock stands still from the moment either hold starts until both have gone.
+void Hold(bool AudioState::*which, bool on) {
     AudioState& s = Audio();
-    if (s.paused == paused) return;
-    s.paused = paused;
-    if (paused)
-        s.pausedSince = Time::RealTime();
-    else
-        s.pausedTotal += Time::RealTime() - s.pausedSince;
+    if (s.*which == on) return;
+    const bool before = s.paused || s.covered;
+    s.*which = on;
+    const bool after = s.paused || s.covered;
+    if (!before && after) s.pausedSince = Time::RealTime();
+    if (before && !after) s.pausedTotal += Time::RealTime() - s.pausedSince;
 }
+}  // namespace
+
+void AudioListener::SetPause(bool paused) { Hold(&AudioState::paused, paused); }
+bool AudioListener::covered() { return Audio().covered; }
+void AudioListener::SetCovered(bool covered) { Hold(&AudioState::covered, covered); }
 
 double AudioListener::Clock() {
     const AudioState& s = Audio();
-    return (s.paused ? s.pausedSince : Time::RealTime()) - s.pausedTotal;
+    return (s.paused || s.covered ? s.pausedSince : Time::RealTime()) - s.pausedTotal;
 }
 
 // ---- AudioSource -----------------------------------------------------------

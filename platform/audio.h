@@ -78,6 +78,12 @@ public:
     static void SetVolume(float v);  // clamped to 0..1
     static bool pause();
     static void SetPause(bool paused);
+    // A full-screen advert over the app: every source stands still under it,
+    // apart from the game's own pause, which it leaves as it was (engine use).
+    static bool covered();
+    static void SetCovered(bool covered);
+    // Paused by the game or covered: the host holds every voice.
+    static bool stopped() { return pause() || covered(); }
 
     // Real time with the listener's paused stretches taken out (engine use).
     static double Clock();

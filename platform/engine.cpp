@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "log.h"
+#include "render.h"
 #include "task.h"
 
 namespace engine {
@@ -651,6 +652,7 @@ void Engine::ReplaceScene(int buildIndex) {
     scene->buildIndex = buildIndex;
     scene->name = name;
     scenes_[activeIndex_] = std::move(scene);
+    RenderSettings::Reset();
     SceneManager::Builder run = *builder;  // the builder may register scenes
     ++building_;
     run();

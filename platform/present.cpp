@@ -135,6 +135,9 @@ public:
                                          a->playCount()});
             } else if (auto* m = dynamic_cast<MinimapMarker*>(comp)) {
                 v_.markers.push_back({pose.p, m->icon});
+            } else if (auto* route = dynamic_cast<MinimapRoute*>(comp)) {
+                v_.mapRoute.assign(route->points.begin(), route->points.end());
+                v_.minimap.routeColor = route->color;
             }
         }
         const Transform& t = g->transform();
@@ -209,7 +212,8 @@ public:
             f.rect = rect;
             if (GameObject* t = m->target.get()) {
                 f.center = t->transform().position();
-                f.yaw = t->transform().eulerAngles().y;
+                f.targetYaw = t->transform().eulerAngles().y;
+                f.yaw = m->heading();
             }
         }
         if (auto* k = g->GetComponent<KeyBinding>(); k && k->enabled() && control.id) {
@@ -324,6 +328,7 @@ const FrameView& Presenter::Build(Vector2 screen, float density) {
     v.emitters.clear();
     v.sounds.clear();
     v.markers.clear();
+    v.mapRoute.clear();
     v.keys.clear();
     v.focusShown = false;
     v.minimap = {};
@@ -374,6 +379,7 @@ const FrameView& Presenter::Build(Vector2 screen, float density) {
     v.fog = RenderSettings::fog();
     v.fogColor = RenderSettings::fogColor();
     v.masterVolume = AudioListener::volume();
+    v.soundHeld = AudioListener::stopped();
     if (VehicleController* vc = PlayerVehicle::Current();
         vc && vc->isActiveAndEnabled() && vc->engineRunning() && vc->audioType != VehicleAudioType::Off) {
         const float top = vc->topSpeed > 0 ? vc->topSpeed : 1;

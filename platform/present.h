@@ -34,6 +34,7 @@ enum class Shape : uint8_t {
     Cylinder,  // upright: diameter size.x (and z), height size.y
     Plane,     // a flat rectangle size.x by size.z lying on the ground, drawn from above
     Figure,    // a standing person of height size.y and shoulders size.x
+    Arrow,     // a flat arrow pointing along +z: size.x wide, size.z long, size.y thick
 };
 
 // A simple shape in a colour, drawn at its object's pose. Scene builders and content
@@ -136,8 +137,10 @@ struct MinimapFrame {
     bool shown = false;
     Rect rect;
     Vector3 center;   // the followed object
-    float yaw = 0;    // its heading, degrees
+    float targetYaw = 0;  // its heading, degrees
+    float yaw = 0;    // the heading the map is turned to, degrees (0: north up)
     float range = 120;  // metres from the centre to the rect's edge
+    Color routeColor;   // of the way in FrameView::mapRoute
 };
 
 // Ad: a layer of the ad network's (a banner, the full-screen ad, the consent form).
@@ -172,6 +175,7 @@ struct FrameView {
     std::vector<EmitterView> emitters;
     std::vector<SoundView> sounds;
     std::vector<MapMarkerView> markers;
+    std::vector<Vector3> mapRoute;  // the way drawn on the minimap, if any
     std::vector<KeyView> keys;  // back to front, as the controls are drawn
     // The button a game pad's focus is on, ringed by the host; set by Gamepad after
     // the view is built.
@@ -186,6 +190,9 @@ struct FrameView {
     bool fog = false;
     Color fogColor{0.7f, 0.75f, 0.8f, 1};
     float masterVolume = 1;
+    // The game paused its sound or an advert covers the app: every voice holds
+    // where it is, the engine's too, and goes on from there.
+    bool soundHeld = false;
 };
 
 // The resolution the UI was laid out for; other screens scale it, keeping the aspect.

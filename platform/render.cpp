@@ -80,6 +80,15 @@ Camera* Camera::main() {
 
 // ---- RenderSettings --------------------------------------------------------
 
+void RenderSettings::Reset() {
+    RenderState& r = Render();
+    const RenderState defaults;
+    r.skybox = defaults.skybox;
+    r.ambientSky = defaults.ambientSky;
+    r.fog = defaults.fog;
+    r.fogColor = defaults.fogColor;
+}
+
 MaterialPtr RenderSettings::skybox() { return Render().skybox; }
 void RenderSettings::SetSkybox(MaterialPtr m) { Render().skybox = std::move(m); }
 Color RenderSettings::ambientSkyColor() { return Render().ambientSky; }

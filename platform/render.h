@@ -96,9 +96,13 @@ public:
     void OnDisable() override;
 };
 
-// Scene-wide look, per engine.
+// Scene-wide look, per engine. It belongs to the scene that set it: loading
+// another scene puts it back to its defaults before that scene is built, so a
+// night level's dark sky never outlives the level.
 class RenderSettings {
 public:
+    // Sky, ambient and fog back to their defaults (engine use, at a scene load).
+    static void Reset();
     static MaterialPtr skybox();
     static void SetSkybox(MaterialPtr m);
     static Color ambientSkyColor();

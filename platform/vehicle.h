@@ -4,6 +4,7 @@
 // object as four wheels on the flat ground would; the physics world moves it, keeps
 // it out of solids, applies its drag and rests it on the ground.
 #include <array>
+#include <cstdint>
 
 #include "audio.h"
 #include "event.h"
@@ -158,14 +159,63 @@ public:
     void Update() override;
 };
 
+// The camera behind the player's vehicle, on an arm from a point above its middle
+// (the pivot). Scenery between the pivot and the camera pulls it in along the arm,
+// so the vehicle stays in sight and the camera never ends up inside a wall or a
+// tree; traffic passing behind does not. It swings round after the vehicle's
+// heading, looks a little into a turn and shakes briefly at a knock. Everything
+// it does runs on game time: frozen, it holds still.
 class FollowCamera : public Component {
 public:
     ENGINE_COMPONENT(FollowCamera)
     Ref<VehicleController> target;
-    float distance = 9, height = 3.5f;
+    float distance = 9, height = 3.5f;  // the arm's end at rest: behind and above the vehicle
     float pitch = 0;  // degrees the camera looks down from the vehicle's heading
+    float pivotHeight = 2;      // m above the vehicle's origin
+    float clearance = 0.6f;     // m the camera keeps from scenery in the way
+    float followTime = 0.15f;   // s for the view to swing most of the way round after the heading
+    float lookIntoTurn = 15;    // degrees into a turn at the vehicle's full turn rate
+    float releaseTime = 0.4f;   // s for a pulled-in arm to ease out again once the way is clear
+    float shakePerSpeed = 0.05f, maxShake = 0.3f, shakeTime = 0.4f;  // m per m/s lost, m, s
+
     void SetTarget(VehicleController* v) { target = v; }
+    // Starts a shake as a knock that cost `lostSpeed` m/s would (the target's onBump does this).
+    void Shake(float lostSpeed);
+    // The arm's length this frame, pulled in or not, and the shake's size now (m).
+    float armLength() const { return arm_; }
+    float shakeSize() const;
     void LateUpdate() override;
+    void OnDisable() override;
+
+private:
+    void Listen(VehicleController* v);
+    bool placed_ = false;
+    float yaw_ = 0, turn_ = 0, arm_ = 0;
+    Vector3 last_;
+    float shakeAmp_ = 0;
+    double shakeFrom_ = -1;  // game time of the knock
+    Ref<VehicleController> heard_;
+    uint64_t bumpToken_ = 0;
+};
+
+// A fixed camera on a vehicle (the cut-scenes'): it looks at `pivot` (in its
+// parent's frame) from where it was placed, and scenery between the two pulls it
+// in towards the pivot, as the follow camera's arm is.
+class ClearViewCamera : public Component {
+public:
+    ENGINE_COMPONENT(ClearViewCamera)
+    Vector3 pivot;        // in the parent's frame
+    float clearance = 0.6f;
+    // Takes the camera's present local position as its place at rest.
+    void Start() override;
+    void LateUpdate() override;
+    // How far the camera stands from its pivot this frame (m).
+    float armLength() const { return arm_; }
+
+private:
+    Vector3 rest_;
+    bool rested_ = false;
+    float arm_ = 0;
 };
 
 }  // namespace engine

@@ -5,7 +5,10 @@
 
 #include "gameplay/CarCollisionController.h"
 #include "gameplay/CharacterCollision.h"
+#include "gameplay/CutSceneFlash.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/ObjectiveStrip.h"
+#include "gameplay/Speedometer.h"
 #include "gameplay/RestartScene.h"
 #include "gameplay/TimeManager.h"
 #include "gameplay/carRigidBody.h"
@@ -25,6 +28,7 @@
 #include "scenes/reward_buttons.h"
 #include "scenes/scenes.h"
 #include "scenes/world_build.h"
+#include "world/RouteGuide.h"
 
 namespace scenes {
 
@@ -59,6 +63,22 @@ GameObject* Stop(const std::string& name, GameObject* parent, const Pose& p, con
     g->SetTag(tag);
     g->AddComponent<MinimapMarker>()->icon = name;
     Volume(g, {10, 4, 10});
+    return g;
+}
+
+// One leg of a level's route guidance, shown while the bus is on its way to `stop`.
+constexpr int kTurnMarkings = 6;
+GameObject* Leg(const std::string& name, GameObject* route, GameObject* stop) {
+    GameObject* g = Obj(name, route, false);
+    auto* guide = g->AddComponent<RouteGuide>();
+    guide->target = stop;
+    g->AddComponent<MinimapRoute>();
+    guide->arrow = Obj("Arrow", g);
+    for (int k = 0; k < kTurnMarkings; ++k) {
+        GameObject* mark = Obj("Turn" + std::to_string(k + 1), g, false);
+        Obj("Head", mark);
+        guide->turnArrows.push_back(mark);
+    }
     return g;
 }
 
@@ -110,9 +130,9 @@ void BuildLevels(const Content& c, GameManager* gm, GameObject* root) {
         gm->ObjectsOnSecondTriger.push_back(At("DropoffCrowd", level, crowd, false));
 
         GameObject* route = Obj("Route", level, false);
-        Obj("ToPickup", route, false);
-        Obj("ToDropoff", route, false);
-        Obj("ToFinish", route, false);
+        Leg("ToPickup", route, gm->firstTriggerCube.back().get());
+        Leg("ToDropoff", route, gm->secondTriggerCube.back().get());
+        Leg("ToFinish", route, gm->thirdTriggerCube.back().get());
         gm->arrowPrintsOnEachLevel.push_back(route);
 
         gm->levelNumberString.push_back(d.caption);
@@ -141,6 +161,8 @@ void BuildBuses(const Content& c, GameManager* gm, GameObject* root) {
             GameObject* g = Obj(name, bus, false);
             g->transform().SetLocalPosition(at);
             g->AddComponent<Camera>()->depth = 1;
+            // It looks at the door side's middle; scenery in the way pulls it closer.
+            g->AddComponent<ClearViewCamera>()->pivot = {0, 1.6f, 1};
             return g;
         };
         gm->carAnimationCamera.push_back(camera("BoardingCamera", {8, 3, 4}));
@@ -206,6 +228,16 @@ void BuildCity(const Content& c) {
         GameObject* s = At("Station" + std::to_string(i + 1), stations, c.fuelStations[i]);
         s->SetTag("Fuelpump");
         Volume(s, {10, 4, 14});
+        // Its posts, pump and canopy are solid; the bus drives in between.
+        GameObject* frame = Obj("Frame", s);
+        auto solid = [frame](Vector3 size, Vector3 center) {
+            auto* box = frame->AddComponent<BoxCollider>();
+            box->size = size;
+            box->center = center;
+        };
+        for (int k = 0; k < 4; ++k) solid({0.35f, 5, 0.35f}, {k % 2 ? 6.6f : -6.6f, 2.5f, k / 2 ? 6.5f : -6.5f});
+        solid({0.7f, 1.8f, 1.1f}, {6.1f, 0.9f, 0});
+        solid({13.6f, 0.5f, 14}, {0, 5.2f, 0});
     }
     // Traffic goes round the blocks; each car carries a zone the bus reacts to.
     GameObject* traffic = Obj("Traffic");
@@ -302,8 +334,15 @@ void BuildGameplayScene(const Content& c) {
     GameObject* mapRoot = ui.Ui("MiniMap", hud);
     gm->completeMiniMap = mapRoot;
     GameObject* mapView = ui.Ui("View", mapRoot);
-    mapView->AddComponent<MinimapView>();
+    // North up if the player chose so in the settings; else it turns with the bus.
+    mapView->AddComponent<MinimapView>()->northUp = SavedProgress::MinimapNorthUp.Get() == 1;
     gm->miniMap = mapView;
+    // The metres left to the next stop, along the way the guidance shows.
+    Text* distance = ui.Label("Distance", mapRoot);
+    for (auto& route : gm->arrowPrintsOnEachLevel)
+        for (int leg = 0; leg < route->transform().childCount(); ++leg)
+            if (auto* guide = route->transform().GetChild(leg)->gameObject()->GetComponent<RouteGuide>())
+                guide->distanceText = distance;
 
     // The clock and its gauge.
     GameObject* timerObj = ui.Ui("Timer", hud);
@@ -320,8 +359,11 @@ void BuildGameplayScene(const Content& c) {
     fuel->loadingbar = fuelGauge;
     fuel->currentamount = 100;
     fuel->speed = 1.0f;  // a full tank lasts 100 s of throttle: long levels need a station
-    fuel->warinigpnl = Panel(ui, "LowFuelWarning", hud);
-    ui.Label("Message", fuel->warinigpnl.get());
+    // The low-fuel warning is a badge by the gauge, off the road ahead.
+    GameObject* lowFuel = ui.Ui("LowFuelWarning", hud, false);
+    lowFuel->AddComponent<Image>()->SetSprite("warning_badge");
+    fuel->warinigpnl = lowFuel;
+    ui.Label("Message", lowFuel);
     GameObject* refill = Panel(ui, "RefillPanel", hud);
     fuel->FuelPannal = refill;
     ui.Label("Title", refill);
@@ -412,11 +454,30 @@ void BuildGameplayScene(const Content& c) {
     gm->LoadButton = load->gameObject();
     gm->UnloadButton = ui.Btn("UnloadButton", loadUnload, BIND(gm, &GameManager::onSecondTrigger), false)->gameObject();
 
-    // Objective panels.
+    // The speedometer, below the bus between the pedals and the steering.
+    GameObject* speedo = ui.Ui("Speedometer", hud);
+    speedo->AddComponent<Image>()->SetSprite("dial");
+    Text* reading = ui.Label("Speed", speedo);
+    reading->color = Color::White();
+    reading->fontSize = 28;
+    ui.Label("Unit", speedo)->color = Color{0.8f, 0.85f, 0.9f, 1};
+    speedo->AddComponent<Speedometer>()->reading = reading;
+
+    // Objective panels. While the bus moves each one is a short line at the top,
+    // in the places the empty ObjectiveLine holds.
+    GameObject* lineAt = ui.Ui("ObjectiveLine", hud);
+    auto* lineText = ui.Ui("Objective", lineAt)->GetComponent<RectTransform>();
+    auto* lineButton = ui.Ui("OkButton", lineAt)->GetComponent<RectTransform>();
     auto objective = [&](const std::string& name, Ref<Text>& text, Call ok) {
         GameObject* p = AnimatedPanel(ui, name, hud);
         text = ui.Label("Objective", p);
-        ui.Btn("OkButton", p, std::move(ok));
+        Button* okButton = ui.Btn("OkButton", p, std::move(ok));
+        auto* strip = p->AddComponent<ObjectiveStrip>();
+        strip->line = lineAt->GetComponent<RectTransform>();
+        strip->lineText = lineText;
+        strip->lineButton = lineButton;
+        strip->text = text->GetComponent<RectTransform>();
+        strip->button = okButton->GetComponent<RectTransform>();
         return p;
     };
     gm->startGameObjectivePanel = objective("StartObjectivePanel", gm->startGameObjectiveText,
@@ -559,7 +620,10 @@ void BuildGameplayScene(const Content& c) {
     // own, drawn over every other.
     GameObject* overlay = ui.Screen("Overlay");
     overlay->GetComponent<Canvas>()->sortOrder = 100;
-    gm->FlashPanel = Panel(ui, "FlashPanel", overlay);
+    GameObject* flash = ui.Ui("FlashPanel", overlay, false);
+    flash->AddComponent<Image>()->SetSprite("flash");
+    flash->AddComponent<CutSceneFlash>();
+    gm->FlashPanel = flash;
     GameObject* notice = Panel(ui, "AdNotAvailable", hud);
     ui.Label("Message", notice);
     gm->ADNot = notice;

@@ -7,12 +7,16 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/GameManager.h"
+#include "platform/minimap.h"
+#include "platform/physics.h"
 #include "platform/present.h"
 #include "platform/render.h"
+#include "platform/streets.h"
 #include "platform/traffic.h"
 #include "platform/vehicle.h"
 #include "scenes/build.h"
 #include "scenes/content.h"
+#include "world/RouteGuide.h"
 #include "world/SceneryLayers.h"
 
 namespace scenes {
@@ -28,6 +32,7 @@ constexpr Color kRoad{0.24f, 0.24f, 0.26f, 1};
 constexpr Color kLine{0.95f, 0.88f, 0.55f, 1};
 constexpr Color kPavement{0.62f, 0.60f, 0.56f, 1};
 constexpr Color kTrunk{0.36f, 0.25f, 0.16f, 1};
+constexpr Color kLampPost{0.3f, 0.32f, 0.34f, 1};
 
 Color ReadColor(const json& j) { return Color{j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), 1}; }
 
@@ -63,6 +68,18 @@ GameObject* Part(const std::string& name, GameObject* parent, Vector3 at, Shape 
     Look(g, shape, size, {}, color, unlit);
     return g;
 }
+
+// A solid box in the object's frame: scenery the bus and the traffic cannot pass.
+BoxCollider* Solid(GameObject* g, Vector3 size, Vector3 center) {
+    auto* box = g->AddComponent<BoxCollider>();
+    box->size = size;
+    box->center = center;
+    return box;
+}
+
+// The kerb stands this high to the physics, higher than it looks: a bus meets it
+// as a wall and never climbs onto the pavement, where it could be shut in.
+constexpr float kKerbWall = 1.2f;
 
 Color Shade(Color c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a}; }
 
@@ -130,17 +147,34 @@ void DressStop(GameObject* stop, Color color) {
     sign->transform().SetLocalRotation(Quaternion::Euler(45, 0, 45));
 }
 
+// A station over the street: its posts stand by the kerbs and its pump beside
+// one of them, clear of the traffic's lanes (see the solid frame in the builder).
 void DressFuelStation(GameObject* station) {
     GameObject* look = Obj("Look", station);
     Look(look, Shape::Plane, {10, 0, 14}, {0, 0.04f, 0}, {0.55f, 0.5f, 0.45f, 1});
-    Part("Canopy", look, {0, 5.2f, 0}, Shape::Box, {10, 0.5f, 14}, {0.9f, 0.9f, 0.92f, 1});
-    Part("CanopyBand", look, {0, 4.85f, 0}, Shape::Box, {10.05f, 0.25f, 14.05f}, {0.85f, 0.12f, 0.1f, 1}, true);
+    Part("Canopy", look, {0, 5.2f, 0}, Shape::Box, {13.6f, 0.5f, 14}, {0.9f, 0.9f, 0.92f, 1});
+    Part("CanopyBand", look, {0, 4.85f, 0}, Shape::Box, {13.65f, 0.25f, 14.05f}, {0.85f, 0.12f, 0.1f, 1}, true);
     for (int i = 0; i < 4; ++i) {
-        const float x = i % 2 ? 4.5f : -4.5f, z = i / 2 ? 6.5f : -6.5f;
+        const float x = i % 2 ? 6.6f : -6.6f, z = i / 2 ? 6.5f : -6.5f;
         Part("Post" + std::to_string(i + 1), look, {x, 2.5f, z}, Shape::Cylinder, {0.35f, 5, 0.35f},
              {0.8f, 0.8f, 0.82f, 1});
     }
-    Part("Pump", look, {4.2f, 0.9f, 0}, Shape::Box, {0.7f, 1.8f, 1.1f}, {0.85f, 0.15f, 0.12f, 1});
+    Part("Pump", look, {6.1f, 0.9f, 0}, Shape::Box, {0.7f, 1.8f, 1.1f}, {0.85f, 0.15f, 0.12f, 1});
+}
+
+// The guidance of each leg in its stop's colour: the arrow that floats ahead of
+// the bus and the turn markings on the road, a shaft with its head turned aside.
+void DressGuide(RouteGuide* guide, Color color) {
+    guide->color = color;
+    if (GameObject* a = guide->arrow.get()) Look(a, Shape::Arrow, {3.4f, 0.4f, 4.6f}, {}, color);
+    for (auto& m : guide->turnArrows) {
+        GameObject* mark = m.get();
+        if (!mark) continue;
+        Look(mark, Shape::Plane, {1.8f, 0, 9}, {0, 0.05f, -4.5f}, color, true);
+        if (mark->transform().childCount() > 0)
+            Look(mark->transform().GetChild(0)->gameObject(), Shape::Arrow, {4.4f, 0.02f, 5}, {0, 0.05f, 1.6f}, color,
+                 true);
+    }
 }
 
 // The world's rows of trees (a trunk, and a crown made of the leaves the wind
@@ -178,6 +212,9 @@ void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRende
 
     GameObject* streets = Obj("Streets", world);
     const float spacing = std::max(l.roadSpacing, l.roadWidth + 10);
+    // The grid the guidance and the drivers find their way on.
+    auto* map = streets->AddComponent<StreetMap>();
+    map->grid = StreetGrid::Regular(l.roadMin, l.roadMax, spacing, l.roadWidth);
     const float lenX = l.roadMax.x - l.roadMin.x + l.roadWidth, lenZ = l.roadMax.y - l.roadMin.y + l.roadWidth;
     int n = 0;
     for (float x = l.roadMin.x; x <= l.roadMax.x + 0.01f; x += spacing) {
@@ -206,6 +243,7 @@ void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRende
             block->SetLayer(SceneryLayer::Trees);
             block->transform().SetLocalPosition({x + spacing / 2, 0, z + spacing / 2});
             Look(block, Shape::Box, {inner, 0.15f, inner}, {0, 0.075f, 0}, kPavement);
+            Solid(block, {inner, kKerbWall, inner}, {0, kKerbWall / 2, 0});
             Lcg rng{static_cast<uint32_t>(b * 7919 + 17)};
             for (int side = 0; side < 4; ++side) {
                 const Quaternion turn = Quaternion::Euler(0, 90.0f * static_cast<float>(side), 0);
@@ -223,6 +261,7 @@ void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRende
                     house->transform().SetLocalPosition(at);
                     house->transform().SetLocalRotation(turn);
                     Look(house, Shape::Box, {w, h, d}, {0, h / 2 + 0.15f, 0}, c);
+                    Solid(house, {w, h, d}, {0, h / 2 + 0.15f, 0});
                     // A band of windows on the street side.
                     Look(house, Shape::Box, {w * 0.9f, std::max(1.0f, h - 4), 0.1f}, {0, h / 2 + 1.2f, d / 2 + 0.03f},
                          Shade(c, 0.55f));
@@ -235,8 +274,95 @@ void DressCity(const LooksData& l, GameObject* world, std::vector<Ref<ShapeRende
                 tree->SetLayer(SceneryLayer::Trees);
                 tree->transform().SetLocalPosition({tx, 0.15f, tz});
                 Look(tree, Shape::Cylinder, {0.4f, 2.4f, 0.4f}, {0, 1.2f, 0}, kTrunk);
+                Solid(tree, {0.4f, 2.4f, 0.4f}, {0, 1.2f, 0});
                 trees.push_back(Look(tree, Shape::Box, {2.6f, 3.2f, 2.6f}, {0, 3.6f, 0}, {0.2f, 0.48f, 0.22f, 1}));
             }
+        }
+
+    // A low wall along the city's edge, beyond its outer streets: the grass outside
+    // leads nowhere.
+    const StreetGrid& grid = map->grid;
+    if (!grid.empty()) {
+        GameObject* edges = Obj("Edges", world);
+        const float x0 = grid.xs.front() - l.roadWidth / 2 - 0.6f, x1 = grid.xs.back() + l.roadWidth / 2 + 0.6f;
+        const float z0 = grid.zs.front() - l.roadWidth / 2 - 0.6f, z1 = grid.zs.back() + l.roadWidth / 2 + 0.6f;
+        struct Side {
+            const char* name;
+            Vector3 at, size;
+        };
+        const Side sides[] = {{"West", {x0, 0, (z0 + z1) / 2}, {1.2f, 0, z1 - z0 + 1.2f}},
+                              {"East", {x1, 0, (z0 + z1) / 2}, {1.2f, 0, z1 - z0 + 1.2f}},
+                              {"South", {(x0 + x1) / 2, 0, z0}, {x1 - x0 + 1.2f, 0, 1.2f}},
+                              {"North", {(x0 + x1) / 2, 0, z1}, {x1 - x0 + 1.2f, 0, 1.2f}}};
+        for (const Side& side : sides) {
+            GameObject* wall = Obj(side.name, edges);
+            wall->transform().SetLocalPosition(side.at);
+            Look(wall, Shape::Box, {side.size.x, 0.8f, side.size.z}, {0, 0.4f, 0}, Shade(kPavement, 0.8f));
+            Solid(wall, {side.size.x, kKerbWall, side.size.z}, {0, kKerbWall / 2, 0});
+        }
+    }
+}
+
+// What changes when the scene's ambient is dark (a night level): the street
+// lights come on, and the HUD's words that stand on the view itself, dark by day,
+// turn light so they read against a night sky. Looked at only when it changes.
+class StreetLamps : public Component {
+public:
+    ENGINE_COMPONENT(StreetLamps)
+    std::vector<Ref<Light>> lights;
+    std::vector<Ref<ShapeRenderer>> heads;
+    std::vector<Ref<Text>> words;
+    static constexpr float kDark = 0.35f;  // mean ambient below which the lamps come on
+
+    void Update() override {
+        const Color a = RenderSettings::ambientSkyColor();
+        const int lit = (a.r + a.g + a.b) / 3 < kDark ? 1 : 0;
+        if (lit == lit_) return;
+        lit_ = lit;
+        for (auto& l : lights)
+            if (Light* light = l.get()) light->intensity = lit ? 1.6f : 0.0f;
+        for (auto& h : heads)
+            if (ShapeRenderer* r = h.get()) r->color = lit ? Color{1, 0.93f, 0.7f, 1} : Color{0.55f, 0.56f, 0.58f, 1};
+        for (auto& w : words)
+            if (Text* t = w.get()) t->color = lit ? Color{0.95f, 0.95f, 0.9f, 1} : Color::Black();
+    }
+
+private:
+    int lit_ = -1;
+};
+
+// A lamp post at each junction, on the pavement of the block towards the middle
+// of the city, along from the corner (a turning bus swings its nose out over the
+// corner itself), its arm reaching out over the road. The post is solid.
+void PlaceStreetLamps(const LooksData& l, GameObject* world) {
+    GameObject* root = Obj("StreetLights", world);
+    auto* lamps = root->AddComponent<StreetLamps>();
+    const float spacing = std::max(l.roadSpacing, l.roadWidth + 10);
+    const float cx = (l.roadMin.x + l.roadMax.x) / 2, cz = (l.roadMin.y + l.roadMax.y) / 2;
+    const float kerb = l.roadWidth / 2 + 2.2f;  // from the road's middle to the post, well back from the kerb
+    const float along = l.roadWidth / 2 + 12;   // from the junction's middle: past where a turning bus swings out
+    constexpr float kPostHeight = 6.5f;
+    int n = 0;
+    for (float x = l.roadMin.x; x <= l.roadMax.x + 0.01f; x += spacing)
+        for (float z = l.roadMin.y; z <= l.roadMax.y + 0.01f; z += spacing) {
+            const float sx = x < cx ? 1.0f : -1.0f, sz = z < cz ? 1.0f : -1.0f;
+            GameObject* lamp = Obj("Lamp" + std::to_string(++n), root);
+            lamp->transform().SetLocalPosition({x + sx * kerb, 0, z + sz * along});
+            // The arm reaches across the road the post stands beside.
+            lamp->transform().SetLocalRotation(Quaternion::Euler(0, sx > 0 ? -90.0f : 90.0f, 0));
+            Look(lamp, Shape::Cylinder, {0.22f, kPostHeight, 0.22f}, {0, kPostHeight / 2, 0}, kLampPost);
+            Look(lamp, Shape::Box, {0.12f, 0.12f, 3.2f}, {0, kPostHeight - 0.1f, 1.5f}, kLampPost);
+            auto* post = lamp->AddComponent<BoxCollider>();
+            post->size = {0.3f, kPostHeight, 0.3f};
+            post->center = {0, kPostHeight / 2, 0};
+            GameObject* head = Part("Head", lamp, {0, kPostHeight - 0.25f, 3.0f}, Shape::Box, {0.5f, 0.18f, 0.8f},
+                                    Color{0.55f, 0.56f, 0.58f, 1}, true);
+            lamps->heads.push_back(head->GetComponent<ShapeRenderer>());
+            auto* light = head->AddComponent<Light>();
+            light->type = LightType::Point;
+            light->color = {1, 0.85f, 0.6f, 1};
+            light->intensity = 0;
+            lamps->lights.push_back(light);
         }
 }
 
@@ -381,6 +507,11 @@ void DressGameplayScene(const Content& c) {
 
     const Color stopColors[] = {{0.2f, 0.9f, 0.3f, 1}, {0.2f, 0.6f, 1, 1}, {1, 0.78f, 0.1f, 1}};
     for (size_t i = 0; i < gm->levels.size(); ++i) {
+        if (i < gm->arrowPrintsOnEachLevel.size())
+            if (GameObject* route = gm->arrowPrintsOnEachLevel[i].get())
+                for (int leg = 0; leg < route->transform().childCount() && leg < 3; ++leg)
+                    if (auto* guide = route->transform().GetChild(leg)->gameObject()->GetComponent<RouteGuide>())
+                        DressGuide(guide, stopColors[leg]);
         if (i < gm->firstTriggerCube.size()) DressStop(gm->firstTriggerCube[i].get(), stopColors[0]);
         if (i < gm->secondTriggerCube.size()) DressStop(gm->secondTriggerCube[i].get(), stopColors[1]);
         if (i < gm->thirdTriggerCube.size()) DressStop(gm->thirdTriggerCube[i].get(), stopColors[2]);
@@ -413,6 +544,11 @@ void DressGameplayScene(const Content& c) {
     BindKeys(gm);
     auto* dress = world->AddComponent<WeatherDress>();
     DressCity(l, world, dress->trees, dress->ground);
+    PlaceStreetLamps(l, world);
+    if (auto* night = Find<StreetLamps>("World/StreetLights"))
+        for (const char* path : {"HUD/LevelNumber", "HUD/Timer/Clock", "HUD/Fuel/Label", "HUD/Dashboard/HornLabel",
+                                 "HUD/Dashboard/HeadLightLabel"})
+            if (auto* t = Find<Text>(path)) night->words.push_back(t);
     DressWorld(l, dress->trees);
     dress->looks = l.weathers;
     for (size_t i = 0; i < gm->skyBoxes.size(); ++i)

@@ -1,10 +1,12 @@
 #pragma once
 // What the scenes look like: shapes and colours on the objects the builders made
 // (the bus's body, windows, wheels and door; traffic cars; stops, fuel stations,
-// passengers; the streets and buildings of the city; the garage and the avatar
-// stage), and the cameras' framing. Read from content/looks.json. Each builder
-// calls its Dress function once, at its end; nothing here changes how the game
-// behaves, only what a host draws.
+// passengers; the guidance arrows; the streets and buildings of the city; the
+// garage and the avatar stage), and the cameras' framing. Read from
+// content/looks.json. Each builder calls its Dress function once, at its end.
+// Besides what a host draws, the city it lays out is solid where it looks solid
+// (buildings, kerbs, trees, the wall round its edge) and carries the street grid
+// that the guidance and the drivers find their way on.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gameplay/LevelManager.h"
+#include "menus/MinimapChoice.h"
 #include "menus/Avatarselection.h"
 #include "menus/BusSelection.h"
 #include "menus/DeviceSetting.h"
@@ -257,6 +258,11 @@ void BuildMainMenu(const Content& c, const MenuKit& m, GameObject* screen, const
         m.Btn("SoundOffButton", settings, BIND(mm, &MainMenuManager::onSoundOffButtonClick))->gameObject();
     Button* settingsBack = m.Btn("BackButton", settings, BIND(sw, &sceneSwitchManager::ShowInter, "Setting_Save"));
     Wire(settingsBack, BIND(mm, &MainMenuManager::backFromSettingsPanel));
+    // The minimap's choice: turning with the bus, or north up.
+    auto* map = settings->AddComponent<MinimapChoice>();
+    map->northUpButton = m.Btn("MinimapNorthUpButton", settings, BIND(map, &MinimapChoice::onNorthUpClick))->gameObject();
+    map->turnsButton =
+        m.Btn("MinimapTurnsButton", settings, BIND(map, &MinimapChoice::onTurnsWithBusClick))->gameObject();
     auto* privacy = settings->AddComponent<PrivacyOptionsButton>();
     privacy->button = m.Btn("PrivacyOptionsButton", settings, BIND(privacy, &PrivacyOptionsButton::onPrivacyOptionsButtonClick))
                           ->gameObject();

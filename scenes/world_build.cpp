@@ -146,6 +146,10 @@ void BuildWorld(const Content& c) {
             GameObject* tree = Obj("Tree" + Two(t + 1), rowObj);
             tree->SetLayer(SceneryLayer::Trees);
             tree->transform().SetPosition(Vector3::Lerp(row.from, row.to, f));
+            // The trunk is solid; the crown is out of a bus's reach.
+            auto* trunk = tree->AddComponent<BoxCollider>();
+            trunk->size = {0.45f, 4.2f, 0.45f};
+            trunk->center = {0, 2.1f, 0};
             for (int l = 0; l < w.leavesPerTree; ++l) {
                 GameObject* leaf = Obj("Leaf" + std::to_string(l + 1), tree);
                 leaf->SetLayer(SceneryLayer::Leaves);

@@ -1,22 +1,28 @@
 // The game in a browser. main() mounts the saved-progress folder and returns; once
 // IndexedDB has filled it the engine and the page's host start, and the browser's
 // frame callback runs one Engine::Tick per animation frame with the real time
-// since the last one.
+// since the last one. The page (index.html) carries out what the game asks of the
+// phone that only a browser can do: share, keep the screen awake, keep the saved
+// progress, offer to install the game.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "host/web_host.h"
+#include "menus/SavedProgress.h"
+#include "platform/ad_network.h"
 #include "platform/analytics.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/remote_config.h"
 #include "platform/scene.h"
+#include "platform/time.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 #include "web/web_game.h"
@@ -25,8 +31,13 @@
 namespace {
 
 // A frame longer than this (a stall, a tab brought back) counts as this long, so the
-// game does not leap ahead.
-constexpr double kMaxFrameSeconds = 0.1;
+// game does not leap ahead. Down to 4 frames a second a slow phone keeps real time:
+// it draws fewer frames, never plays in slow motion, and the physics takes every
+// step of a long frame (at most this long's worth).
+constexpr double kMaxFrameSeconds = 0.25;
+// How long the main menu stays up untouched by anything else before the page may
+// offer its install prompt on the next tap.
+constexpr double kCalmSeconds = 2.0;
 
 struct WebGame {
     scenes::Content content;
@@ -34,6 +45,9 @@ struct WebGame {
     std::unique_ptr<host::WebHost> host;
     double lastMs = 0;
     uint64_t frames = 0;
+    bool persistAsked = false;
+    double calmSince = -1;  // real time the main menu came up quiet, or -1
+    bool calm = false;
 };
 WebGame* g_game = nullptr;
 
@@ -79,6 +93,46 @@ void UseRemoteConfig() {
     }
 }
 
+EM_JS(int, JsInstallOffered, (), {
+    return Module.busgameInstallOffered && Module.busgameInstallOffered() ? 1 : 0;
+});
+
+EM_JS(void, JsCalm, (int on), {
+    if (Module.busgameCalm) Module.busgameCalm(!!on);
+});
+
+EM_JS(void, JsPersist, (), {
+    if (Module.busgamePersist) Module.busgamePersist();
+});
+
+// The browser's guess at the phone's memory, in GB rounded (0.25 to 8 in Chrome);
+// 0 where it does not tell.
+EM_JS(double, JsDeviceMemoryGb, (), {
+    const gb = Number(navigator.deviceMemory);
+    return gb > 0 && isFinite(gb) ? gb : 0;
+});
+
+// A calm moment for the install prompt: the main menu on screen with no keyboard
+// and no full-screen advert, for a while. Looked at only while the browser has an
+// install offer waiting.
+void FollowCalm(WebGame& g) {
+    if (g.frames % 15 != 0) return;
+    bool quiet = false;
+    if (JsInstallOffered()) {
+        engine::GameObject* menu = engine::SceneManager::GetActiveScene().buildIndex == scenes::kMenuScene
+                                       ? engine::GameObject::FindByPath("Menu/MainMenu")
+                                       : nullptr;
+        quiet = menu && menu->activeInHierarchy() && !g.host->presenter().editing() &&
+                !engine::ads::AdNetwork::Presentation().fullScreen.up;
+    }
+    const double now = engine::Time::RealTime();
+    if (!quiet) g.calmSince = -1;
+    else if (g.calmSince < 0) g.calmSince = now;
+    const bool calm = quiet && now - g.calmSince >= kCalmSeconds;
+    if (calm != g.calm) JsCalm(calm ? 1 : 0);
+    g.calm = calm;
+}
+
 void Frame() {
     WebGame& g = *g_game;
     const double now = emscripten_get_now();
@@ -86,6 +140,13 @@ void Frame() {
     g.lastMs = now;
     g.host->Frame(*g.engine, dt);
     web::AfterFrame(g.engine->Prefs());
+    // Once the player has progress to lose (a profile saved, at the latest), the
+    // browser is asked to keep it.
+    if (!g.persistAsked && SavedProgress::ProfileDone.Get() != 0) {
+        g.persistAsked = true;
+        JsPersist();
+    }
+    FollowCalm(g);
     if (++g.frames == 1) JsFirstFrame();
 }
 
@@ -114,8 +175,14 @@ void Start() {
     }
     engine::EngineConfig config;
     config.prefs = web::OpenStore();
+    config.maxFixedStepsPerFrame = static_cast<int>(std::ceil(kMaxFrameSeconds / config.fixedDeltaTime - 1e-9));
     g->engine = std::make_unique<engine::Engine>(std::move(config));
     engine::Application::SetPlatform(engine::RuntimePlatform::WebGLPlayer);
+    if (const double gb = JsDeviceMemoryGb(); gb > 0) {
+        engine::SystemInfo::SetSystemMemorySize(static_cast<int>(std::lround(gb * 1024)));
+        engine::Debug::Log("busgame: the browser reports " + std::to_string(engine::SystemInfo::systemMemorySize()) +
+                           " MB of memory");
+    }
     // Beside the store, so they reach IndexedDB with it.
     engine::AnalyticsStore::WriteTo(web::kAnalyticsDir);
     UseRemoteConfig();

@@ -27,9 +27,12 @@ target_compile_definitions(web_sqlite3 PRIVATE
   SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DEFAULT_LOCKING_MODE=1
   SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_DEPRECATED SQLITE_DQS=0
   # Every change is copied to IndexedDB file by file: a short log keeps each copy small.
-  SQLITE_DEFAULT_WAL_AUTOCHECKPOINT=64)
-# Third-party code, built as it ships.
-target_compile_options(web_sqlite3 PRIVATE -w)
+  SQLITE_DEFAULT_WAL_AUTOCHECKPOINT=64
+  # What the store never asks of SQLite stays out of the page's download.
+  SQLITE_OMIT_JSON SQLITE_OMIT_DECLTYPE SQLITE_OMIT_PROGRESS_CALLBACK SQLITE_OMIT_SHARED_CACHE)
+# Third-party code, built as it ships; for size, since the store commits a few times
+# a minute at most.
+target_compile_options(web_sqlite3 PRIVATE -w -Os)
 add_library(SQLite::SQLite3 ALIAS web_sqlite3)
 
 # Bullet from Debian's source package of the desktop's version, which scripts/web

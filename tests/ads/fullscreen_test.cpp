@@ -37,8 +37,11 @@ TEST_F(AdsTest, TheCountdownShowsFiveToOneWithGameTimeFrozenThenRestoresTheScale
     EXPECT_EQ(display->text, "0");
     EXPECT_FLOAT_EQ(Time::TimeScale(), 0.5f);
     h.Frame();
-    EXPECT_FLOAT_EQ(Time::FrameTimeScale(), 0.5f);
     EXPECT_STREQ(Shown(), "interstitial");
+    EXPECT_FLOAT_EQ(Time::FrameTimeScale(), 0) << "game time stands still under the ad";
+    ASSERT_TRUE(sdk::AdNetwork::FinishShownAd());
+    h.Frames(2);
+    EXPECT_FLOAT_EQ(Time::FrameTimeScale(), 0.5f);
 }
 
 struct PayCase {

@@ -28,14 +28,15 @@ TEST_F(AdsTest, WithConsentRequiredNothingIsRequestedBeforeTheAnswerThenInitiali
     h.Run(7);
     ASSERT_EQ(ServiceRecords::Of("ads", "initialize").size(), 1u);
     const double initAt = ServiceRecords::Of("ads", "initialized").at(0).realTime;
-    // The preloads 2 s of game time apart, the app-open ad and the remembered banner at once.
+    // The preloads 2 s of game time apart, the app-open ad and the remembered banner at
+    // once. Game time stands still under the app-open ad, which is up for its 2 s.
     const auto at = [&](const char* format) {
         auto r = Requests(format);
         return r.empty() ? -1.0 : r.front().realTime - initAt;
     };
     EXPECT_NEAR(at("interstitial"), 0, 0.05);
-    EXPECT_NEAR(at("rewarded"), 2, 0.05);
-    EXPECT_NEAR(at("rewarded-interstitial"), 4, 0.05);
+    EXPECT_NEAR(at("rewarded"), 2 + 2, 0.05);
+    EXPECT_NEAR(at("rewarded-interstitial"), 4 + 2, 0.05);
     EXPECT_NEAR(at("app-open"), 0, 0.05);
     EXPECT_NEAR(at("banner"), 0, 0.05);
     for (const auto& r : Requests()) EXPECT_NE(r.detail.find("consent=obtained:accept init=done"), std::string::npos) << r.detail;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -21,12 +22,13 @@ TEST(AutopilotDriver, BacksAwayFromWhatBlocksTheRoadAndReachesTheStop) {
     l.Press("HUD/StartButton");
     GameObject* bus = l.gm->Bus();
     GameObject* stop = l.gm->firstTriggerCube[0].get();
-    // A wall across the road, halfway between the bus and the stop.
+    // A wall across the middle of the road, halfway between the bus and the stop,
+    // with room for a bus between it and either kerb.
     GameObject* wall = GameObject::Create("Wall");
     wall->transform().SetPosition((bus->transform().position() + stop->transform().position()) * 0.5f);
     wall->AddComponent<Rigidbody>()->isKinematic = true;
     auto* box = wall->AddComponent<BoxCollider>();
-    box->size = {8, 3, 1};
+    box->size = {4, 3, 1};
     box->center = {0, 1.5f, 0};
     auto* input = l.gm->canvas->GetComponent<VehicleInputPanel>();
     app::AutopilotDriver driver;
@@ -84,4 +86,20 @@ TEST(Autoplay, ALevelLostToTheClockIsPlayedAgainThenReported) {
     EXPECT_NE(err.str().find("expected level 1 completed, found it failed 3 times"), std::string::npos) << err.str();
     EXPECT_NE(out.str().find("level 1: failed, 0 s left, "), std::string::npos) << out.str();
     EXPECT_NE(out.str().find(", attempt 3"), std::string::npos) << out.str();
+}
+
+// The rookie, going only by what the screen shows, finishes day level 1 with at
+// least a third of its time left and without touching a building.
+TEST(Autoplay, TheRookieFinishesDayLevel1ByWhatTheScreenShows) {
+    app::ScenarioGame game{EngineConfig{}, [] { testing_support::RegisterGameScenes(); }};
+    std::istringstream script("autoplay-rookie 1\nexpect-pref DayLevelsCompleted 1\n");
+    std::ostringstream out, err;
+    ASSERT_EQ(app::RunScenario(std::move(game), script, "run", out, err), 0) << err.str() << out.str();
+    const std::string text = out.str();
+    const size_t at = text.find("level 1: completed, ");
+    ASSERT_NE(at, std::string::npos) << text;
+    int left = 0, total = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "level 1: completed, %d of %d s left", &left, &total), 2) << text;
+    EXPECT_GE(left * 3, total) << text;
+    EXPECT_NE(text.find("0 contacts with buildings", at), std::string::npos) << text;
 }

@@ -4,13 +4,25 @@
 #include <sstream>
 #include <string>
 
+#include "app/ads_setup.h"
+#include "app/options.h"
 #include "app/scenario.h"
 #include "platform/engine.h"
+#include "scenes/content.h"
 #include "tests/support/game_scenes.h"
 
 using namespace engine;
 
 namespace {
+
+// The ad network as busgame's scenario runs have it: the headless knobs of
+// content/ad_network.json (the app-open ad loads too late to cover the splash).
+inline void ScenarioAdKnobs() {
+    app::Options opt;
+    opt.contentDir = scenes::DefaultContentDir();
+    std::ostringstream err;
+    EXPECT_TRUE(app::ApplyAdOptions(opt, "headless", err)) << err.str();
+}
 
 struct IdleCase {
     double onObjective;  // seconds the opening objective stays up before OK
@@ -60,7 +72,10 @@ std::string DayLevelScript(const IdleCase& c) {
 class DriveToIdleTest : public ::testing::TestWithParam<IdleCase> {};
 
 TEST_P(DriveToIdleTest, ReachesEveryStopOfTheDayLevel) {
-    app::ScenarioGame game{EngineConfig{}, [] { testing_support::RegisterGameScenes(); }};
+    app::ScenarioGame game{EngineConfig{}, [] {
+                               testing_support::RegisterGameScenes();
+                               ScenarioAdKnobs();
+                           }};
     std::istringstream script(DayLevelScript(GetParam()));
     std::ostringstream out, err;
     EXPECT_EQ(app::RunScenario(std::move(game), script, "day", out, err), 0) << err.str();

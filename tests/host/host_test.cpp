@@ -1,5 +1,6 @@
-// The window host's parts that need no display: which addresses go out, text that
-// stays inside its rect, UTF-8, and the synthesised sounds.
+// The window host's parts that need no display: which addresses go out, what a
+// share sheet is handed, text that stays inside its rect, UTF-8, and the
+// synthesised sounds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,9 @@
 #include "host/opener.h"
 #include "host/painter.h"
 #include "host/sound.h"
+#include "menus/MainMenuManager.h"
+#include "platform/engine.h"
+#include "platform/present.h"
 
 using host::Font;
 using host::MayOpen;
@@ -59,6 +63,29 @@ TEST(Opener, TheAddressReachesTheOpenerAsOneArgument) {
     std::string got((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(got, "1|https://example.com/a b';touch x;'|");
     std::filesystem::remove_all(dir);
+}
+
+TEST(Opener, TheShareSheetIsHandedTheGamesShareTextAndNothingElse) {
+    engine::Engine eng;
+    const std::string store = "https://play.google.com/store/apps/details?id=com.busgame.citycoach";
+    MainMenuManager::StartShareSheet(store);
+    std::vector<engine::AndroidStartedActivity> started;
+    engine::HostRequests::Get().intents.Drain(started);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(host::SharedText(started[0]), store);
+
+    const std::string send = "android.intent.action.SEND", text = "android.intent.extra.TEXT";
+    struct Case {
+        const char* what;
+        engine::AndroidStartedActivity intent;
+        std::optional<std::string> shared;
+    } cases[] = {
+        {"a send by itself", {"android.content.Intent", send, {{text, "hi"}}, "text/plain", "", ""}, "hi"},
+        {"a chooser around a view", {"android.content.Intent", "android.intent.action.CHOOSER", {{text, "hi"}}, "text/plain", "Share", "android.intent.action.VIEW"}, std::nullopt},
+        {"a picture", {"android.content.Intent", send, {{text, "hi"}}, "image/png", "", ""}, std::nullopt},
+        {"no text", {"android.content.Intent", send, {{"android.intent.extra.SUBJECT", "hi"}}, "text/plain", "", ""}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::SharedText(c.intent), c.shared) << c.what;
 }
 
 TEST(Font, Utf8DecodesWholeCharactersAndMarksBadBytes) {

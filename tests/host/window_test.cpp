@@ -23,6 +23,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "app/ads_setup.h"
+#include "app/options.h"
 #include "app/scenario.h"
 #include "platform/engine.h"
 #include "platform/present.h"
@@ -74,6 +76,11 @@ std::map<std::string, Shot> Replay(const fs::path& scenario, const std::vector<s
     EXPECT_TRUE(scenes::LoadContent(scenes::DefaultContentDir(), content, error)) << error;
     engine::Engine eng;
     scenes::RegisterGameScenes(content);
+    // The ad network as the window's scenario run has it: content/ad_network.json's headless knobs.
+    app::Options opt;
+    opt.contentDir = scenes::DefaultContentDir();
+    std::ostringstream adErr;
+    EXPECT_TRUE(app::ApplyAdOptions(opt, "headless", adErr)) << adErr.str();
     engine::Presenter presenter;
     app::ScenarioHost host;
     host.screenshot = [&](const std::string& name) {

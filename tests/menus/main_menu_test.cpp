@@ -7,6 +7,7 @@
 #include "menus/sceneSwitchManager.h"
 #include "platform/android_intent.h"
 #include "platform/audio.h"
+#include "platform/minimap.h"
 #include "platform/device.h"
 #include "platform/orbit_camera.h"
 #include "platform/present.h"
@@ -303,4 +304,35 @@ TEST_F(MenuTest, TheTiltAndVibrationSwitchesAreSavedAndAskWhatTheyNeed) {
         EXPECT_EQ(tilt->steering, on == 1);
         EXPECT_EQ(Handheld::vibrationEnabled(), on == 1);
     }
+}
+
+// The settings offer a minimap that keeps north up; the choice is stored at once,
+// and the next level's minimap keeps it; a value out of range reads as the nearest choice.
+TEST_F(MenuTest, TheMinimapChoiceIsStoredAndTheLevelKeepsIt) {
+    FirstRunDone();
+    LoadMenu();
+    Press(M + "SettingsButton");
+    h.Frame();
+    EXPECT_TRUE(Shown(M + "SettingsPanel/MinimapNorthUpButton"));
+    EXPECT_FALSE(Shown(M + "SettingsPanel/MinimapTurnsButton"));
+    Press(M + "SettingsPanel/MinimapNorthUpButton");
+    EXPECT_EQ(PlayerPrefs::GetInt("MinimapNorthUp"), 1);
+    EXPECT_TRUE(Shown(M + "SettingsPanel/MinimapTurnsButton"));
+    EXPECT_FALSE(Shown(M + "SettingsPanel/MinimapNorthUpButton"));
+
+    engine::SceneManager::LoadScene(scenes::kGameplayScene);
+    h.Frames(2);
+    auto* map = Get<MinimapView>("HUD/MiniMap/View");
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->northUp);
+    EXPECT_EQ(map->heading(), 0.0f);
+
+    PlayerPrefs::SetInt("MinimapNorthUp", 0);
+    engine::SceneManager::LoadScene(scenes::kGameplayScene);
+    h.Frames(2);
+    EXPECT_FALSE(Get<MinimapView>("HUD/MiniMap/View")->northUp);
+    PlayerPrefs::SetInt("MinimapNorthUp", 7);  // not a choice the settings make: read as the nearest, 1
+    engine::SceneManager::LoadScene(scenes::kGameplayScene);
+    h.Frames(2);
+    EXPECT_TRUE(Get<MinimapView>("HUD/MiniMap/View")->northUp);
 }

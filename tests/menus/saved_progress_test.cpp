@@ -45,6 +45,7 @@ const std::map<std::string, Expected> kTable = {
     {"BusToPlayInGame", {Kind::Int}},
     {"SteeringModeToPlay", {Kind::Int}},
     {"DriveModeToPlay", {Kind::Int}},
+    {"MinimapNorthUp", {Kind::Int}},
     {"volume", {Kind::Float}},
     {"start", {Kind::Int}},
     {"Music", {Kind::Int}},

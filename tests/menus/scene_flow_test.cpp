@@ -8,6 +8,7 @@
 #include "menus/dontDestryOnLoad.h"
 #include "menus/loading.h"
 #include "menus/sceneSwitchManager.h"
+#include "platform/ad_network.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -86,7 +87,8 @@ TEST_F(GameScenesTest, ARunFromLaunchToTheLevel) {
     Load(scenes::kLaunchScene);
     EXPECT_TRUE(Shown("Splash"));
     EXPECT_EQ(Screen::sleepTimeout(), SleepTimeout::NeverSleep);
-    ASSERT_TRUE(h.RunUntil([] { return ActiveScene() == scenes::kMenuScene; }, 6.0));
+    // The splash's 5 s of game time, held for the 2 s of the app-open advert over it.
+    ASSERT_TRUE(h.RunUntil([] { return ActiveScene() == scenes::kMenuScene; }, 8.0));
     ASSERT_TRUE(dontDestryOnLoad::instance) << "the flags object came along";
     EXPECT_EQ(Modules(), Names{"MainMenu"});
     auto* music = At("Menu/BackgroundMusic")->GetComponent<AudioSource>();
@@ -130,11 +132,13 @@ TEST_F(GameScenesTest, GarageBackReturnsToTheMainMenu) {
     EXPECT_EQ(Modules(), Names{"MainMenu"});
 }
 
-// Game time: the splash stands still while the time scale is 0.
+// Game time: the splash stands still while the time scale is 0. No app-open advert
+// comes up here: game time would stand still under it as well.
 class SplashTest : public GameScenesTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(SplashTest, LeavesForTheMenuAfterFiveSecondsOfGameTime) {
     const double frozen = GetParam();
+    ads::AdNetwork::Config().formats[static_cast<size_t>(ads::AdFormat::AppOpen)].fill = 0;
     Time::SetTimeScale(0);
     Load(scenes::kLaunchScene);
     h.Run(frozen);
@@ -206,8 +210,9 @@ TEST_F(GameScenesTest, ReloadingTheLaunchSceneKeepsTheFirstFlagsObject) {
     EXPECT_EQ(dontDestryOnLoad::instance, first);
     EXPECT_TRUE(first->comingFromGarage);
 
-    // After a completed mode: the splash again, then the main menu, with the flag used up.
-    ASSERT_TRUE(h.RunUntil([] { return ActiveScene() == scenes::kMenuScene; }, 6.0));
+    // After a completed mode: the splash again (and its app-open advert), then the main
+    // menu, with the flag used up.
+    ASSERT_TRUE(h.RunUntil([] { return ActiveScene() == scenes::kMenuScene; }, 8.0));
     EXPECT_EQ(Modules(), Names{"MainMenu"});
     EXPECT_FALSE(first->comingFromGamePlayAfterCompletingMode);
     EXPECT_EQ(FlagsObjects().size(), 1u);

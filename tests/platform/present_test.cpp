@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ad_network.h"
+#include "platform/minimap.h"
 #include "platform/device.h"
 #include "platform/present.h"
 #include "platform/render.h"
@@ -471,4 +472,28 @@ TEST(AdLayers, TheTopmostModalLayerTakesTheTapAndABannerTapClicksIt) {
     f.h.Frame();
     EXPECT_EQ(bannerClicks, 1);
     EXPECT_EQ(f.game.clicks, 1);
+}
+
+// The minimap follows a turn of what it follows within its turn time, not in one
+// frame; north up, it stays put and the followed object's heading is drawn instead.
+TEST(MinimapView, TurnsSmoothlyWithItsTargetOrKeepsNorthUp) {
+    testing_support::Harness h;
+    GameObject* bus = GameObject::Create("Bus");
+    GameObject* view = GameObject::Create("View");
+    auto* map = view->AddComponent<MinimapView>();
+    map->SetTarget(bus);
+    h.Frame();
+    EXPECT_EQ(map->heading(), 0.0f);
+    bus->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+    h.Frame();
+    EXPECT_GT(map->heading(), 1.0f);
+    EXPECT_LT(map->heading(), 30.0f);
+    h.Run(map->turnSeconds * 2);
+    EXPECT_NEAR(map->heading(), 90.0f, 3.0f);
+    // Across north the short way round.
+    bus->transform().SetRotation(Quaternion::Euler(0, -60, 0));
+    h.Run(2);
+    EXPECT_NEAR(map->heading(), 300.0f, 1.0f);
+    map->northUp = true;
+    EXPECT_EQ(map->heading(), 0.0f);
 }

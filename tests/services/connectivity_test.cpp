@@ -4,6 +4,7 @@
 
 #include "ads/AdsController.h"
 #include "gameplay/GameManager.h"
+#include "platform/ad_network.h"
 #include "platform/device.h"
 #include "platform/remote_config.h"
 #include "platform/time.h"
@@ -171,6 +172,8 @@ TEST(CutSceneConnectivityTest, ALossDuringTheBoardingCutSceneKeepsItsSlowMotion)
     };
     press("HUD/StartObjectivePanel/OkButton");
     h.Run(1);
+    // The app-open advert of the start has gone: the level stood still under it.
+    ASSERT_TRUE(h.RunUntil([] { return !ads::AdNetwork::ShownAd(); }, 5));
     GameObject* bus = gm->Bus();
     bus->transform().SetPositionAndRotation(gm->firstTriggerCube[0]->transform().position(),
                                             gm->firstTriggerCube[0]->transform().rotation());

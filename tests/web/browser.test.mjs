@@ -4,7 +4,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startServer, launchBrowser, localContext, phone, root } from './support.mjs';
+import { startServer, launchBrowser, localContext, phone, root, testPageDir, pageDir } from './support.mjs';
 import { decodePng, share } from './png.mjs';
 import * as P from './page.mjs';
 
@@ -23,7 +23,7 @@ describe('the page on a phone', () => {
   const log = [];
 
   before(async () => {
-    server = await startServer(path.join(root, 'build/web/test-page'));
+    server = await startServer(testPageDir);
     browser = await launchBrowser();
     context = await localContext(browser, server);
     page = await context.newPage();
@@ -202,7 +202,7 @@ describe('the page on a phone', () => {
 });
 
 test('held upright, the page asks to turn the phone, and sideways it shows the game', async () => {
-  const server = await startServer(path.join(root, 'build/web/page'));
+  const server = await startServer(pageDir);
   const browser = await launchBrowser();
   try {
     const context = await browser.newContext({ ...phone, viewport: { width: 390, height: 844 } });
@@ -224,7 +224,7 @@ test('held upright, the page asks to turn the phone, and sideways it shows the g
 });
 
 test('on a desktop browser the mouse presses and the keyboard types', async () => {
-  const server = await startServer(path.join(root, 'build/web/test-page'));
+  const server = await startServer(testPageDir);
   const browser = await launchBrowser();
   try {
     const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });

@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startServer, launchBrowser, localContext, root } from './support.mjs';
+import { startServer, launchBrowser, localContext, testPageDir } from './support.mjs';
 import * as P from './page.mjs';
 
 const BUS = 'Buses/Bus0';
@@ -74,7 +74,7 @@ async function untilStill(page, what) {
 const gasHeld = async (page) => (await P.controls(page)).some((c) => c.path.endsWith('/Gas') && c.pressed);
 
 test('a scripted pad and the phone\'s tilt each steer the bus both ways and stop it', async () => {
-  const server = await startServer(path.join(root, 'build/web/test-page'));
+  const server = await startServer(testPageDir);
   const browser = await launchBrowser();
   try {
     const context = await localContext(browser, server);
@@ -126,10 +126,11 @@ test('a scripted pad and the phone\'s tilt each steer the bus both ways and stop
     await setPad(page, { connected: true, buttons: { 7: 1 } });
     await P.until(page, () => gasHeld(page), 'the gas held by the trigger');
     await page.waitForTimeout(1500);
-    await setPad(page, { axes: { 0: 1 } });
-    const padRight = await turnedBy(page, 10, 'stick right');
+    // Left first: the tilt left the bus by the right kerb, which the city keeps solid.
     await setPad(page, { axes: { 0: -1 } });
     const padLeft = await turnedBy(page, 10, 'stick left');
+    await setPad(page, { axes: { 0: 1 } });
+    const padRight = await turnedBy(page, 10, 'stick right');
     assert.equal(Math.sign(padRight), Math.sign(right), 'the stick turns right as the tilt does');
     assert.equal(Math.sign(padLeft), -Math.sign(padRight), 'and left the other way');
     // The left trigger brakes it to a stop.

@@ -5,7 +5,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startServer, launchBrowser, localContext, phone, root } from './support.mjs';
+import { startServer, launchBrowser, localContext, phone, root, testPageDir } from './support.mjs';
 import * as P from './page.mjs';
 
 const W = phone.viewport.width, H = phone.viewport.height;
@@ -41,7 +41,7 @@ describe('the page on a phone with the top banner up', () => {
   const log = [];
 
   before(async () => {
-    server = await startServer(path.join(root, 'build/web/test-page'));
+    server = await startServer(testPageDir);
     browser = await launchBrowser();
     context = await localContext(browser, server);
     page = await context.newPage();
@@ -106,7 +106,7 @@ describe('the page on a phone with the top banner up', () => {
 });
 
 test('a desktop browser drives a level with the keys the window host uses', async () => {
-  const server = await startServer(path.join(root, 'build/web/test-page'));
+  const server = await startServer(testPageDir);
   const browser = await launchBrowser();
   try {
     const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });

@@ -48,7 +48,8 @@ export function decodePng(buf) {
     }
     prev = line;
   }
-  return { width, height, pixel: (x, y) => { const o = (y * width + x) * 4; return [out[o], out[o + 1], out[o + 2]]; } };
+  return { width, height, pixel: (x, y) => { const o = (y * width + x) * 4; return [out[o], out[o + 1], out[o + 2]]; },
+           alpha: (x, y) => out[(y * width + x) * 4 + 3] };
 }
 
 // The share of pixels in a box (fractions of the picture) that `test` accepts.

@@ -4,7 +4,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startServer, launchBrowser, localContext, phone, root } from './support.mjs';
+import { startServer, launchBrowser, localContext, phone, root, testPageDir } from './support.mjs';
 import { decodePng, share } from './png.mjs';
 import * as P from './page.mjs';
 
@@ -20,7 +20,7 @@ describe('the world at a lower resolution', () => {
   let server, browser, page;
 
   before(async () => {
-    server = await startServer(path.join(root, 'build/web/test-page'));
+    server = await startServer(testPageDir);
     browser = await launchBrowser();
     const context = await localContext(browser, server);
     page = await context.newPage();

@@ -7,12 +7,13 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { launchBrowser, localContext, root } from './support.mjs';
+import { launchBrowser, localContext, root, testPageDir } from './support.mjs';
 import { decodePng, share } from './png.mjs';
 import * as P from './page.mjs';
 
-const pageDir = path.join(root, 'build/web/test-page');
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json' };
+const pageDir = testPageDir;
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
+                '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 
 // The test page, and remote switches the way a server could answer: one switch on,
 // a server error, a document past the size limit (said up front, or only found by

@@ -8,7 +8,10 @@ import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
 export const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+// The folders served: the page as players get it and its test build with hooks
+// (scripts/web test points these at the published folders it makes).
 export const pageDir = process.env.BUSGAME_PAGE_DIR || path.join(root, 'build/web/page');
+export const testPageDir = process.env.BUSGAME_TEST_PAGE_DIR || path.join(root, 'build/web/test-page');
 
 function freePort() {
   return new Promise((resolve, reject) => {

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <string>
 
+#include "gameplay/TimeManager.h"
 #include "platform/ad_network.h"
+#include "platform/device.h"
 #include "platform/analytics.h"
 #include "platform/prefs.h"
 #include "platform/present.h"
 #include "platform/scene.h"
+#include "platform/time.h"
 #include "web/web_game.h"
 
 namespace {
@@ -148,6 +151,39 @@ EMSCRIPTEN_KEEPALIVE int busgame_test_world_scale(double scale) {
     if (!h) return -1;
     if (scale >= 0) h->renderer().SetFixedScale(static_cast<float>(scale));
     return h->renderer().stats().worldWidth;
+}
+
+// The clocks: {"real":s,"game":s,"steps":N,"fixed":s,"level":s or null}, the level
+// timer's time left while a level has one.
+EMSCRIPTEN_KEEPALIVE const char* busgame_test_clock() {
+    if (!web::RunningEngine()) return "null";
+    char level[32] = "null";
+    if (TimeManager* t = TimeManager::instance.get()) std::snprintf(level, sizeof level, "%.4f", t->totalTime);
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "{\"real\":%.4f,\"game\":%.4f,\"steps\":%llu,\"fixed\":%.6f,\"level\":%s}",
+                  engine::Time::RealTime(), engine::Time::GameTime(),
+                  static_cast<unsigned long long>(engine::Time::FixedStepCount()), engine::Time::FixedDeltaTime(), level);
+    g_out = buf;
+    return g_out.c_str();
+}
+
+// The main thread's milliseconds per frame since the last call:
+// {"frames":N,"game":ms,"view":ms,"draw":ms}.
+EMSCRIPTEN_KEEPALIVE const char* busgame_test_frame_cost() {
+    host::WebHost* h = web::RunningHost();
+    if (!h) return "null";
+    const host::WebHost::FrameCost c = h->TakeFrameCost();
+    const double n = c.frames ? static_cast<double>(c.frames) : 1.0;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "{\"frames\":%llu,\"game\":%.4f,\"view\":%.4f,\"draw\":%.4f}",
+                  static_cast<unsigned long long>(c.frames), c.game / n, c.view / n, c.draw / n);
+    g_out = buf;
+    return g_out.c_str();
+}
+
+// The memory size the advertising's memory gate reads, in MB.
+EMSCRIPTEN_KEEPALIVE int busgame_test_memory() {
+    return web::RunningEngine() ? engine::SystemInfo::systemMemorySize() : -1;
 }
 
 // The scene being played, by build index.
