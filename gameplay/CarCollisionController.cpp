@@ -25,9 +25,12 @@ void CarCollisionController::Awake() {
 // Whether the zone touches the bus: its body or a volume on it (the door).
 bool CarCollisionController::Touches(const Collider& zone) const {
     const OrientedBox box = zone.worldBox();
+    // Asked each step while a car is held: the components are walked, not listed.
     auto overlaps = [&](const GameObject& g) {
-        for (const Collider* c : g.GetComponents<Collider>())
-            if (c->enabled() && box.Overlaps(c->worldBox())) return true;
+        for (const auto& comp : g.components())
+            if (const auto* c = dynamic_cast<const Collider*>(comp.get());
+                c && c->isActiveAndEnabled() && box.Overlaps(c->worldBox()))
+                return true;
         return false;
     };
     if (overlaps(*gameObject())) return true;

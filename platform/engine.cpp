@@ -58,6 +58,10 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     return {q.x / safe(localScale_.x), q.y / safe(localScale_.y), q.z / safe(localScale_.z)};
 }
 
+void Transform::NoteMoved() {
+    if (Engine* e = Engine::Current(); e && owner_) e->moved_.push_back(owner_->Id());
+}
+
 void Transform::Recompute() const {
     // Local to world is the parent's map after this one's: scale, rotate, move.
     const Vector3 axes[3] = {localRot_ * Vector3{localScale_.x, 0, 0}, localRot_ * Vector3{0, localScale_.y, 0},
@@ -145,11 +149,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 // ---- Component -------------------------------------------------------------
 
 Component::~Component() = default;
-Transform& Component::transform() const { return owner_->transform(); }
 void Component::SetEnabled(bool on) { E().SetComponentEnabled(this, on); }
-bool Component::isActiveAndEnabled() const {
-    return !destroying_ && enabled_ && owner_ && owner_->activeInHierarchy_;
-}
 CoroutineHandle Component::StartCoroutine(Coroutine c) { return E().StartSequence(this, std::move(c)); }
 void Component::StopCoroutine(CoroutineHandle& h) {
     if (h) E().StopSequence(h.id);
@@ -528,6 +528,7 @@ void Engine::MarkDestroyed(GameObject* go) {
     if (go->destroying_) return;
     auto mark = [&](auto& self, GameObject* g) -> void {
         g->destroying_ = true;
+        if (g->transform_.watched()) moved_.push_back(g->Id());
         ObjectRegistry::MarkDead(g->Id());
         for (auto& c : g->components_) {
             c->destroying_ = true;
@@ -546,6 +547,7 @@ void Engine::MarkDestroyed(GameObject* go) {
 void Engine::MarkDestroyed(Component* c) {
     if (c->destroying_) return;
     c->destroying_ = true;
+    if (c->owner_ && c->owner_->transform_.watched()) moved_.push_back(c->owner_->Id());
     ObjectRegistry::MarkDead(c->Id());
     Unregister(updaters_, c->slotUpdate_);
     Unregister(lateUpdaters_, c->slotLate_);

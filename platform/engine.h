@@ -82,6 +82,13 @@ public:
     }
     bool building() const { return building_ > 0; }
 
+    // The watched objects moved or destroyed since the last call (Transform::Watch),
+    // by id, each once per change; `out` is swapped with the list.
+    void TakeMovedObjects(std::vector<ObjectId>& out) {
+        out.clear();
+        out.swap(moved_);
+    }
+
     size_t SequenceCount() const;
 
 private:
@@ -179,6 +186,7 @@ private:
     bool sequencesDirty_ = false;
 
     // A deque, so hooks added while the hooks run do not move the running one.
+    std::vector<ObjectId> moved_;  // watched objects moved or destroyed
     std::deque<Hook> fixedHooks_, endHooks_;
     int runningHooks_ = 0;
     bool hooksRemoved_ = false;

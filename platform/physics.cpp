@@ -303,8 +303,13 @@ class PhysicsWorld {
 public:
     PhysicsWorld() : engine_(Engine::Current()) {
         hook_ = engine_->AddFixedStepHook([this](double dt) { Step(static_cast<float>(dt)); });
+        // Moves of still colliders are taken in each frame, so the list stays short while time stands.
+        endHook_ = engine_->AddEndOfFrameHook([this] { TakeMoved(); });
     }
-    ~PhysicsWorld() { engine_->RemoveHook(hook_); }
+    ~PhysicsWorld() {
+        engine_->RemoveHook(hook_);
+        engine_->RemoveHook(endHook_);
+    }
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
@@ -346,6 +351,7 @@ public:
         if (slot < proxies_.size()) {
             Ungrid(static_cast<uint32_t>(slot));
             ReleaseFixed(proxies_[slot]);
+            SetWatch(proxies_[slot], false);
             proxies_[slot].collider = nullptr;
         }
         collidersDirty_ = true;
@@ -401,8 +407,9 @@ private:
     bool ForEachGriddedSolid(const Bounds& bb, const Rigidbody* ignore, Test&& test) {
         auto hit = [&](const Proxy& p) {
             Collider* c = p.collider;
-            if (!c || c->isTrigger || !Live(c) || !p.aabb.Intersects(bb)) return false;
-            if (ignore && c->attachedRigidbody() == ignore) return false;
+            // The proxy's own fields first: most boxes near are not near enough.
+            if (!c || !p.aabb.Intersects(bb) || (ignore && p.attached == ignore)) return false;
+            if (c->isTrigger || !Live(c)) return false;
             return test(p);
         };
         CellRange r;
@@ -414,8 +421,9 @@ private:
         for (int32_t x = r.x0; x <= r.x1; ++x)
             for (int32_t z = r.z0; z <= r.z1; ++z)
                 if (const std::vector<uint32_t>* items = grid_.Items(x, z))
-                    for (uint32_t i : *items) {
-                        const Proxy& p = proxies_[i];
+                    for (uint32_t item : *items) {
+                        if (item & kTriggerItem) continue;
+                        const Proxy& p = proxies_[item];
                         // Once per box: in the first cell the two ranges share.
                         if (std::max(r.x0, p.cells.x0) != x || std::max(r.z0, p.cells.z0) != z) continue;
                         if (hit(p)) return true;
@@ -427,19 +435,22 @@ private:
 
     // What the world knows of one registered collider, kept across steps: a copy of
     // its world box (moved along when the body is pushed), its body and its cells.
-    struct Proxy {
+    // What a look into a cell reads of each box there comes first, in one cache line.
+    struct alignas(64) Proxy {
         Collider* collider = nullptr;
         Rigidbody* body = nullptr;  // live attached body, or null
-        uint64_t serial = 0;
-        OrientedBox box;
         Bounds aabb;
-        uint64_t boxVersion = 0, bodiesVersion = 0;
         CellRange cells;
+        uint64_t serial = 0;
+        Rigidbody* attached = nullptr;  // the collider's attachedRigidbody(), live or not
+        OrientedBox box;
+        uint64_t boxVersion = 0, bodiesVersion = 0;
         bool boxed = false;    // box made at least once
         bool gridded = false;  // in the grid (in its cells or on the wide list)
         bool wide = false;
         bool dynamic = false, trigger = false;
-        int32_t fixed = -1;  // its fixed solid, if it is one
+        bool watching = false;  // its collider's transform is watched (a still collider)
+        int32_t fixed = -1;     // its fixed solid, if it is one
         uint64_t fixedVersion = 0;
     };
     struct Pair {
@@ -466,7 +477,7 @@ private:
         steppedAt_ = Time::FixedStepCount();
         ApplyMoves();
         Refresh();
-        SyncSolids();
+        SyncMovers();
         Integrate(dt);
         StepSolids(dt);
         RefreshBodied();  // only bodies moved since the refresh above
@@ -524,69 +535,92 @@ private:
         rb->mover_ = -1;
     }
 
-    // Hands the solids what moved since the last step: still boxes where their colliders
-    // are, and each dynamic body with solid boxes as one mover of those boxes.
-    void SyncSolids() {
-        for (Proxy& p : proxies_) {
-            const bool fixed = p.collider && p.gridded && !p.trigger && !p.dynamic && Live(p.collider);
-            if (!fixed) {
-                ReleaseFixed(p);
-            } else if (p.fixed < 0) {
-                p.fixed = solids_.AddFixed(p.box);
-                p.fixedVersion = p.boxVersion;
-            } else if (p.fixedVersion != p.boxVersion) {
-                solids_.MoveFixed(p.fixed, p.box);
-                p.fixedVersion = p.boxVersion;
-            }
-        }
-        for (Rigidbody* rb : bodies_) {
-            if (!rb) continue;
-            local_.clear();
-            if (Live(rb) && !rb->isKinematic) {
-                const Transform& t = rb->transform();
-                const Quaternion back = t.rotation().Inverse();
-                const Vector3 origin = t.position();
-                const auto s = static_cast<size_t>(rb->slot_);
-                for (uint32_t k = bodyStart_[s]; k < bodyStart_[s + 1]; ++k) {
-                    const Proxy& p = proxies_[bodyProxies_[k]];
-                    if (p.trigger || !p.gridded) continue;
-                    SolidWorld::LocalBox b;
-                    b.center = back * (p.box.center - origin);
-                    b.half = p.box.half;
-                    for (int i = 0; i < 3; ++i) b.axis[i] = back * p.box.axis[i];
-                    local_.push_back(b);
-                }
-            }
-            if (local_.empty()) {
-                ReleaseMover(rb);
-                continue;
-            }
-            if (rb->mover_ < 0) rb->mover_ = solids_.AddMover();
-            solids_.SetMoverShape(rb->mover_, local_, rb->mass);
+    // A still box where its collider is: a collider with no body or on a kinematic one.
+    void SyncFixed(Proxy& p) {
+        const bool fixed = p.collider && p.gridded && !p.trigger && !p.dynamic;
+        if (!fixed) {
+            ReleaseFixed(p);
+        } else if (p.fixed < 0) {
+            p.fixed = solids_.AddFixed(p.box);
+            p.fixedVersion = p.boxVersion;
+        } else if (p.fixedVersion != p.boxVersion) {
+            solids_.MoveFixed(p.fixed, p.box);
+            p.fixedVersion = p.boxVersion;
         }
     }
 
-    // True if another solid's box comes within what the body's boxes may sweep this step.
+    // Each dynamic body with solid boxes is one mover of the solids; its shape is handed
+    // over when it comes near something.
+    void SyncMovers() {
+        for (Rigidbody* rb : bodies_) {
+            if (!rb) continue;
+            bool solid = false;
+            if (Live(rb) && !rb->isKinematic) {
+                const auto s = static_cast<size_t>(rb->slot_);
+                for (uint32_t k = bodyStart_[s]; k < bodyStart_[s + 1] && !solid; ++k) {
+                    const Proxy& p = proxies_[bodyProxies_[k]];
+                    solid = !p.trigger && p.gridded;
+                }
+            }
+            if (!solid)
+                ReleaseMover(rb);
+            else if (rb->mover_ < 0)
+                rb->mover_ = solids_.AddMover();
+        }
+    }
+    // The body's solid boxes in its own frame, as the mover's shape.
+    void SyncMoverShape(Rigidbody* rb) {
+        local_.clear();
+        const Transform& t = rb->transform();
+        const Quaternion back = t.rotation().Inverse();
+        const Vector3 origin = t.position();
+        const auto s = static_cast<size_t>(rb->slot_);
+        for (uint32_t k = bodyStart_[s]; k < bodyStart_[s + 1]; ++k) {
+            const Proxy& p = proxies_[bodyProxies_[k]];
+            if (p.trigger || !p.gridded) continue;
+            SolidWorld::LocalBox b;
+            b.center = back * (p.box.center - origin);
+            b.half = p.box.half;
+            for (int i = 0; i < 3; ++i) b.axis[i] = back * p.box.axis[i];
+            local_.push_back(b);
+        }
+        solids_.SetMoverShape(rb->mover_, local_, rb->mass);
+    }
+
+    // Whether another solid's box comes within what the body's boxes may sweep this
+    // step. Every still box found takes part in the solids' step, and every other body
+    // found is in contact too (its own reach may be shorter).
     bool WithinReach(const Rigidbody* rb, float dt) {
         const auto s = static_cast<size_t>(rb->slot_);
         const float reach = 0.5f + 2 * dt * (rb->velocity.Magnitude() + 0.1f * rb->angularVelocity.Magnitude());
+        bool found = false;
         for (uint32_t k = bodyStart_[s]; k < bodyStart_[s + 1]; ++k) {
             const Proxy& p = proxies_[bodyProxies_[k]];
             if (p.trigger || !p.gridded) continue;
             Bounds bb = p.aabb;
             bb.extents = bb.extents + Vector3{reach, reach, reach};
-            if (ForEachGriddedSolid(bb, rb, [](const Proxy&) { return true; })) return true;
+            ForEachGriddedSolid(bb, rb, [&](const Proxy& q) {
+                found = true;
+                if (q.fixed >= 0)
+                    solids_.WantFixed(q.fixed);
+                else if (q.body && q.body->mover_ >= 0)
+                    q.body->inContact_ = true;
+                return false;
+            });
         }
-        return false;
+        return found;
     }
 
     // The movers' step: their velocities in, their poses and what their contacts did out.
     void StepSolids(float dt) {
         if (solids_.MoverCount() == 0) return;
+        for (Rigidbody* rb : bodies_)
+            if (rb) rb->inContact_ = false;
+        for (Rigidbody* rb : bodies_)
+            if (rb && rb->mover_ >= 0 && WithinReach(rb, dt)) rb->inContact_ = true;
         for (Rigidbody* rb : bodies_) {
             if (!rb || rb->mover_ < 0) continue;
             Transform& t = rb->transform();
-            rb->inContact_ = WithinReach(rb, dt);
             if (!rb->inContact_) {
                 // Nothing solid within this step's reach: it moves as a body without solids does.
                 const Vector3 v = rb->velocity, w = rb->angularVelocity;
@@ -596,6 +630,7 @@ private:
                 solids_.PlaceResting(rb->mover_, t.position(), t.rotation());
                 continue;
             }
+            SyncMoverShape(rb);
             const RigidbodyConstraints c = rb->constraints;
             // Contacts push along the ground only: they never lift a body.
             const Vector3 free{Frozen(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f, 0,
@@ -624,14 +659,78 @@ private:
     // ---- keeping the proxies current
 
     // Brings every proxy up to date with its collider: world box, body, grid cells.
-    // A collider that has not moved costs a few compares.
+    // The colliders with a body are looked at again; a still one only when its object
+    // moved or was destroyed (its transform is watched) or its shape or trigger switch
+    // changed. Any change of bodies or of the list of colliders looks at all again.
     void Refresh() {
         PrepareBodies();
         if (collidersDirty_) CompactColliders();
+        if (refreshedBodies_ != bodiesVersion_) fullRefresh_ = true;
+        if (!fullRefresh_) {
+            TakeMoved();
+            for (uint32_t i : bodied_) RefreshProxy(i);
+            for (uint32_t i : still_)
+                if (const Collider* c = colliders_[i]; c && (c->isTrigger != c->trigger_ || c->ShapeKey() != c->boxShape_))
+                    RefreshProxy(i);
+            AddNew();
+        }
+        if (fullRefresh_) RefreshAll();
+        IndexBodyProxies();
+    }
+    // The colliders registered since the last look.
+    void AddNew() {
+        const size_t from = proxies_.size();
+        proxies_.resize(colliders_.size());
+        for (size_t i = from; i < colliders_.size(); ++i) {
+            RefreshProxy(static_cast<uint32_t>(i));
+            File(static_cast<uint32_t>(i));
+        }
+    }
+    // On the list of bodied proxies or of still ones, and watched if still.
+    void File(uint32_t i) {
+        Proxy& p = proxies_[i];
+        if (!p.collider) return;
+        (p.body ? bodied_ : still_).push_back(i);
+        SetWatch(p, !p.body);
+    }
+    void RefreshAll() {
         proxies_.resize(colliders_.size());
         bodied_.clear();
-        for (size_t i = 0; i < colliders_.size(); ++i) RefreshProxy(static_cast<uint32_t>(i));
-        IndexBodyProxies();
+        still_.clear();
+        for (size_t i = 0; i < colliders_.size(); ++i) {
+            RefreshProxy(static_cast<uint32_t>(i));
+            File(static_cast<uint32_t>(i));
+        }
+        // Nothing since is news: every box was just read.
+        engine_->TakeMovedObjects(moved_);
+        moved_.clear();
+        refreshedBodies_ = bodiesVersion_;
+        fullRefresh_ = false;
+    }
+    // The still colliders whose objects moved or were destroyed since the last look.
+    void TakeMoved() {
+        engine_->TakeMovedObjects(moved_);
+        if (moved_.empty()) return;
+        PrepareBodies();
+        for (ObjectId id : moved_) {
+            auto* go = dynamic_cast<GameObject*>(ObjectRegistry::ResolveMarked(id));
+            if (!go) continue;
+            go->transform().worldStamp();  // read: the next move is told again
+            for (const auto& comp : go->components()) {
+                auto* c = dynamic_cast<Collider*>(comp.get());
+                if (!c || c->slot_ < 0 || static_cast<size_t>(c->slot_) >= proxies_.size()) continue;
+                RefreshProxy(static_cast<uint32_t>(c->slot_));
+            }
+        }
+        moved_.clear();
+    }
+    void SetWatch(Proxy& p, bool on) {
+        if (p.watching == on || !p.collider) return;
+        p.watching = on;
+        if (on)
+            p.collider->transform().Watch();
+        else
+            p.collider->transform().Unwatch();
     }
     // The boxes of the colliders with a body, after the bodies moved.
     void RefreshBodied() {
@@ -651,9 +750,7 @@ private:
     void RefreshNew() {
         if (proxies_.size() == colliders_.size()) return;
         PrepareBodies();
-        const size_t from = proxies_.size();
-        proxies_.resize(colliders_.size());
-        for (size_t i = from; i < colliders_.size(); ++i) RefreshProxy(static_cast<uint32_t>(i));
+        AddNew();
     }
     void PrepareBodies() {
         if (bodiesDirty_) {
@@ -666,12 +763,15 @@ private:
         Collider* c = colliders_[i];
         Proxy& p = proxies_[i];
         if (!c) return;
+        bool fresh = false;
         if (p.collider != c) {
             ReleaseFixed(p);
-            p = Proxy{};
+            p = Proxy{};  // the slot's last collider was taken out, and its watch with it
             p.collider = c;
             p.serial = c->serial_;
+            fresh = true;
         }
+        const bool hadBody = p.body != nullptr;
         if (!Live(c)) {
             Ungrid(i);  // destroyed this frame, gone at its end
             ReleaseFixed(p);
@@ -681,6 +781,7 @@ private:
         const bool moved = !p.boxed || c->boxVersion_ != p.boxVersion;
         if (moved || p.bodiesVersion != bodiesVersion_ || (p.body && !Live(p.body))) {
             p.body = BodyOf(c);
+            p.attached = p.body && p.body->gameObject() == c->gameObject() ? p.body : c->attachedRigidbody();
             p.bodiesVersion = bodiesVersion_;
         }
         if (moved) {
@@ -689,10 +790,16 @@ private:
             p.boxVersion = c->boxVersion_;
             p.boxed = true;
         }
+        if (p.trigger != c->isTrigger) {
+            Ungrid(i);  // its cell entries carry the switch
+            p.trigger = c->isTrigger;
+        }
+        c->trigger_ = p.trigger;
         if (moved || !p.gridded) Regrid(i);
-        p.trigger = c->isTrigger;
         p.dynamic = p.body && !p.body->isKinematic;
-        if (p.body) bodied_.push_back(i);
+        SyncFixed(p);
+        // A body came or went: the lists of bodied and still proxies are made again.
+        if (!fresh && (p.body != nullptr) != hadBody) fullRefresh_ = true;
     }
 
     template <class T>
@@ -721,6 +828,7 @@ private:
         }
         colliders_.resize(w);
         proxies_.resize(w);
+        fullRefresh_ = true;  // the lists hold the old slots
         grid_.Clear();
         wide_.clear();
         for (size_t i = 0; i < w; ++i)
@@ -731,13 +839,17 @@ private:
         collidersDirty_ = false;
     }
 
+    // A cell's entry: the proxy, marked if it is a trigger, so that a look for solids
+    // or for a body's trigger pairs passes over the others without reading them.
+    static constexpr uint32_t kTriggerItem = 1u << 31;
+    uint32_t GridItem(uint32_t i) const { return proxies_[i].trigger ? i | kTriggerItem : i; }
     void Ungrid(uint32_t i) {
         Proxy& p = proxies_[i];
         if (!p.gridded) return;
         if (p.wide)
             wide_.erase(std::find(wide_.begin(), wide_.end(), i));
         else
-            grid_.Remove(i, p.cells);
+            grid_.Remove(GridItem(i), p.cells);
         p.gridded = false;
     }
     // Puts the proxy in the cells under its box, if they changed.
@@ -753,7 +865,7 @@ private:
         if (wide)
             wide_.push_back(i);
         else
-            grid_.Insert(i, r);
+            grid_.Insert(GridItem(i), r);
     }
 
     // The registered bodies by object, to find each collider's body by walking up its
@@ -804,10 +916,10 @@ private:
     // ---- pairs
 
     // Calls fn(a, b) once for every two gridded proxies whose boxes meet, at least one
-    // of them with a body, not parts of one body: a pair without a body never counts,
-    // so the many still volumes are only ever met from the bodies. Two proxies with
-    // bodies are met from the one with the lower serial; a proxy in several cells is
-    // met in the first cell the two share.
+    // of them with a body, not parts of one body; in the cells, only pairs with a
+    // trigger. A pair without a body never counts, so the many still volumes are only
+    // ever met from the bodies. Two proxies with bodies are met from the one with the
+    // lower serial; a proxy in several cells is met in the first cell the two share.
     template <class Fn>
     void ForEachCandidate(Fn&& fn) {
         for (uint32_t ia : bodied_) {
@@ -834,7 +946,10 @@ private:
             for (int32_t x = r.x0; x <= r.x1; ++x)
                 for (int32_t z = r.z0; z <= r.z1; ++z)
                     if (const std::vector<uint32_t>* items = grid_.Items(x, z))
-                        for (uint32_t ib : *items) {
+                        for (uint32_t item : *items) {
+                            // Only pairs with a trigger count.
+                            if (!a.trigger && !(item & kTriggerItem)) continue;
+                            const uint32_t ib = item & ~kTriggerItem;
                             const Proxy& b = proxies_[ib];
                             if (std::max(r.x0, b.cells.x0) != x || std::max(r.z0, b.cells.z0) != z) continue;
                             if (b.body && b.serial < a.serial) continue;
@@ -976,7 +1091,7 @@ private:
     }
 
     Engine* engine_;
-    uint64_t hook_ = 0;
+    uint64_t hook_ = 0, endHook_ = 0;
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> colliders_;
     bool bodiesDirty_ = false, collidersDirty_ = false;
@@ -987,6 +1102,10 @@ private:
     CellGrid grid_;
     std::vector<uint32_t> wide_;    // proxies too wide for the cells
     std::vector<uint32_t> bodied_;  // proxies with a live body, this step
+    std::vector<uint32_t> still_;   // the other live proxies: watched, their shapes compared
+    std::vector<ObjectId> moved_;
+    bool fullRefresh_ = true;
+    uint64_t refreshedBodies_ = 0;
     std::vector<uint32_t> bodyStart_, bodyProxies_, fill_;
     std::vector<Candidate> candidates_;
     std::vector<Pair> pairs_, next_;

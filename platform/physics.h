@@ -18,8 +18,11 @@
 // Each collider's world box is kept from step to step and made again only when its
 // transform (or an ancestor's) or its size changes. Triggers and queries look boxes
 // up in a grid of 16 m cells on the ground, from the colliders that have a body: a
-// step costs about the same per body however many volumes the city holds, and static
-// volumes that never move cost a few compares each. Solids are handed to Bullet in
+// step costs about the same per body however many volumes the city holds. A collider
+// without a body is looked at again only when its object moves or is destroyed (its
+// transform is watched) or its size or trigger switch changes, which costs a compare.
+// Bullet steps only the bodies with another solid within a step's reach and the still
+// boxes near them. Solids are handed to Bullet in
 // the order the colliders were first enabled and stepped in fixed steps, so runs
 // repeat exactly on one build.
 //
@@ -173,6 +176,7 @@ private:
     mutable std::array<Vector3, 2> boxShape_{};
     mutable uint64_t boxStamp_ = 0, boxVersion_ = 0;  // version: bumped at each new box
     mutable bool boxed_ = false;
+    bool trigger_ = false;  // isTrigger as the physics world last saw it
 };
 
 // A box in the object's frame: `center` and `size` are local and scale with the object.

@@ -12,6 +12,8 @@ namespace engine {
 namespace {
 
 constexpr float kMargin = 0.04f;
+// Steps an object stays in Bullet's world after it was last needed there.
+constexpr uint64_t kLinger = 30;
 // Walls let a glancing bus slide along them; two bodies rub a little more.
 constexpr float kFixedFriction = 0.3f, kMoverFriction = 0.5f;
 
@@ -62,7 +64,9 @@ struct SolidWorld::Impl {
         std::unique_ptr<btBoxShape> shape;
         std::unique_ptr<btCollisionObject> object;
         Vector3 half;
-        bool live = false;
+        uint64_t wantedAt = 0;
+        bool live = false, inWorld = false;
+        bool listed = false;  // in fixedIn
     };
     struct Mover {
         btCompoundShape compound{false};
@@ -77,12 +81,41 @@ struct SolidWorld::Impl {
         Quaternion givenRotation;
         btTransform placed;
         std::unique_ptr<btRigidBody> body;
+        uint64_t wantedAt = 0;
+        bool shaped = false;  // the body holds the boxes of shapeOf
         bool inWorld = false, live = false;
     };
     std::vector<Fixed> fixed;
     std::vector<int32_t> freeFixed;
     std::vector<std::unique_ptr<Mover>> movers;
     std::vector<int32_t> freeMovers;
+    std::vector<int32_t> fixedIn;  // fixed solids in Bullet's world, in the order they came in
+    uint64_t steps = 0;
+
+    void AddToWorld(Fixed& f, int32_t id) {
+        world.addCollisionObject(f.object.get(), btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        f.inWorld = true;
+        if (!f.listed) fixedIn.push_back(id);
+        f.listed = true;
+    }
+    // Out of the world; the list of those in it is pruned at the end of the step.
+    void TakeOut(Fixed& f) {
+        if (!f.inWorld) return;
+        world.removeCollisionObject(f.object.get());
+        f.inWorld = false;
+    }
+    void AddToWorld(Mover& m) {
+        if (m.inWorld || !m.shaped) return;
+        world.addRigidBody(m.body.get());
+        m.body->setGravity({0, 0, 0});
+        m.inWorld = true;
+    }
+    void TakeOut(Mover& m) {
+        if (!m.inWorld) return;
+        world.removeRigidBody(m.body.get());
+        m.inWorld = false;
+    }
 
     Impl() {
         world.setGravity({0, 0, 0});
@@ -102,14 +135,14 @@ struct SolidWorld::Impl {
         for (auto& m : movers)
             if (m && m->inWorld) world.removeRigidBody(m->body.get());
         for (Fixed& f : fixed)
-            if (f.live) world.removeCollisionObject(f.object.get());
+            if (f.inWorld) world.removeCollisionObject(f.object.get());
     }
 
+    // Makes the body's shape again; it stays in the world if it was there.
     void Rebuild(Mover& m) {
-        if (m.inWorld) {
-            world.removeRigidBody(m.body.get());
-            m.inWorld = false;
-        }
+        const bool wasIn = m.inWorld;
+        TakeOut(m);
+        m.shaped = false;
         while (m.compound.getNumChildShapes() > 0) m.compound.removeChildShapeByIndex(m.compound.getNumChildShapes() - 1);
         m.boxes.clear();
         if (m.shapeOf.empty()) return;
@@ -139,9 +172,8 @@ struct SolidWorld::Impl {
             m.body->setCollisionShape(shape);
             m.body->setMassProps(mass, inertia);
         }
-        world.addRigidBody(m.body.get());
-        m.body->setGravity({0, 0, 0});
-        m.inWorld = true;
+        m.shaped = true;
+        if (wasIn) AddToWorld(m);
     }
 };
 
@@ -167,8 +199,7 @@ int32_t SolidWorld::AddFixed(const OrientedBox& box) {
     f.object->setRestitution(0);
     f.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     f.object->setActivationState(ISLAND_SLEEPING);
-    impl_->world.addCollisionObject(f.object.get(), btBroadphaseProxy::StaticFilter,
-                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    f.inWorld = false;
     f.live = true;
     ++fixedLive_;
     return id;
@@ -178,23 +209,32 @@ void SolidWorld::MoveFixed(int32_t id, const OrientedBox& box) {
     Impl::Fixed& f = impl_->fixed[static_cast<size_t>(id)];
     if (!Near(f.half, box.half)) {
         // A new size: the broad phase must see the new shape's bounds.
-        impl_->world.removeCollisionObject(f.object.get());
+        const bool wasIn = f.inWorld;
+        if (wasIn) impl_->world.removeCollisionObject(f.object.get());
         f.shape = BoxShape(box.half);
         f.half = box.half;
         f.object->setCollisionShape(f.shape.get());
         f.object->setWorldTransform(PoseOf(box));
-        impl_->world.addCollisionObject(f.object.get(), btBroadphaseProxy::StaticFilter,
-                                        btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        if (wasIn)
+            impl_->world.addCollisionObject(f.object.get(), btBroadphaseProxy::StaticFilter,
+                                            btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         return;
     }
     f.object->setWorldTransform(PoseOf(box));
-    impl_->world.updateSingleAabb(f.object.get());
+    if (f.inWorld) impl_->world.updateSingleAabb(f.object.get());
+}
+
+void SolidWorld::WantFixed(int32_t id) {
+    Impl::Fixed& f = impl_->fixed[static_cast<size_t>(id)];
+    if (!f.live) return;
+    f.wantedAt = impl_->steps;
+    if (!f.inWorld) impl_->AddToWorld(f, id);
 }
 
 void SolidWorld::RemoveFixed(int32_t id) {
     Impl::Fixed& f = impl_->fixed[static_cast<size_t>(id)];
     if (!f.live) return;
-    impl_->world.removeCollisionObject(f.object.get());
+    impl_->TakeOut(f);
     f.live = false;
     f.shape.reset();
     impl_->freeFixed.push_back(id);
@@ -218,8 +258,7 @@ int32_t SolidWorld::AddMover() {
 void SolidWorld::RemoveMover(int32_t id) {
     Impl::Mover& m = *impl_->movers[static_cast<size_t>(id)];
     if (!m.live) return;
-    if (m.inWorld) impl_->world.removeRigidBody(m.body.get());
-    m.inWorld = false;
+    impl_->TakeOut(m);
     m.live = false;
     m.shapeOf.clear();
     m.mass = 0;
@@ -229,7 +268,7 @@ void SolidWorld::RemoveMover(int32_t id) {
 
 void SolidWorld::SetMoverShape(int32_t id, const std::vector<LocalBox>& boxes, float mass) {
     Impl::Mover& m = *impl_->movers[static_cast<size_t>(id)];
-    bool same = m.mass == mass && m.shapeOf.size() == boxes.size() && m.inWorld;
+    bool same = m.mass == mass && m.shapeOf.size() == boxes.size() && m.shaped;
     for (size_t i = 0; same && i < boxes.size(); ++i) same = Near(boxes[i], m.shapeOf[i]);
     if (same) return;
     m.shapeOf = boxes;
@@ -240,7 +279,9 @@ void SolidWorld::SetMoverShape(int32_t id, const std::vector<LocalBox>& boxes, f
 void SolidWorld::SetMoverState(int32_t id, const Vector3& position, const Quaternion& rotation, const Vector3& velocity,
                                const Vector3& angularVelocity, const Vector3& linearFactor, bool turns) {
     Impl::Mover& m = *impl_->movers[static_cast<size_t>(id)];
-    if (!m.inWorld) return;
+    if (!m.shaped) return;
+    m.wantedAt = impl_->steps;
+    impl_->AddToWorld(m);
     btRigidBody& b = *m.body;
     const btTransform pose(Bt(rotation), Bt(position));
     const btVector3 spin = Bt(angularVelocity * kDegToRad);
@@ -260,6 +301,10 @@ void SolidWorld::SetMoverState(int32_t id, const Vector3& position, const Quater
 void SolidWorld::PlaceResting(int32_t id, const Vector3& position, const Quaternion& rotation) {
     Impl::Mover& m = *impl_->movers[static_cast<size_t>(id)];
     if (!m.inWorld) return;
+    if (impl_->steps - m.wantedAt > kLinger) {
+        impl_->TakeOut(m);
+        return;
+    }
     btRigidBody& b = *m.body;
     if (b.getActivationState() != ISLAND_SLEEPING) {
         b.forceActivationState(ISLAND_SLEEPING);
@@ -292,6 +337,31 @@ void SolidWorld::Step(float dt) {
     if (!(dt > 0)) return;
     // One step of exactly dt: the physics world already counts whole fixed steps.
     impl_->world.stepSimulation(dt, 0, dt);
+    // Fixed solids no mover came near for a while leave the world.
+    Impl& im = *impl_;
+    size_t w = 0;
+    for (int32_t id : im.fixedIn) {
+        Impl::Fixed& f = im.fixed[static_cast<size_t>(id)];
+        if (f.inWorld && im.steps - f.wantedAt > kLinger) im.TakeOut(f);
+        if (!f.inWorld) {
+            f.listed = false;
+            continue;
+        }
+        im.fixedIn[w++] = id;
+    }
+    im.fixedIn.resize(w);
+    ++im.steps;
+}
+
+size_t SolidWorld::FixedInWorld() const {
+    size_t n = 0;
+    for (const Impl::Fixed& f : impl_->fixed) n += f.inWorld;
+    return n;
+}
+size_t SolidWorld::MoversInWorld() const {
+    size_t n = 0;
+    for (const auto& m : impl_->movers) n += m && m->inWorld;
+    return n;
 }
 
 }  // namespace engine

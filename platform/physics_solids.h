@@ -11,6 +11,11 @@
 // what its contacts did. Movers stay upright: contacts may turn them about the
 // vertical only, and never push them up or down.
 //
+// Bullet's world holds only what may touch this step: the movers handed a state and
+// the fixed solids asked for near them. A fixed solid or a resting mover lingers there
+// half a second after it was last needed, then leaves, so a still city and parked
+// cars cost Bullet nothing per step.
+//
 // Ids are small integers, reused after removal. Steps are fixed and the objects are
 // added in the order the physics world meets them, so runs repeat exactly.
 #include <cstdint>
@@ -39,6 +44,8 @@ public:
     int32_t AddFixed(const OrientedBox& box);
     void MoveFixed(int32_t id, const OrientedBox& box);
     void RemoveFixed(int32_t id);
+    // This step a mover may meet the fixed solid: it takes part in Bullet's step.
+    void WantFixed(int32_t id);
 
     int32_t AddMover();
     void RemoveMover(int32_t id);
@@ -58,6 +65,9 @@ public:
 
     size_t FixedCount() const { return fixedLive_; }
     size_t MoverCount() const { return moverLive_; }
+    // What Bullet's world holds now.
+    size_t FixedInWorld() const;
+    size_t MoversInWorld() const;
 
 private:
     struct Impl;

@@ -73,6 +73,15 @@ public:
         return stamp_;
     }
 
+    // For those who keep something worked out from the world pose (the physics world's
+    // boxes of still colliders): while watched, the first change after each read of the
+    // pose puts the object on the engine's list of moved objects, as does destroying it.
+    void Watch() { ++watchers_; }
+    void Unwatch() {
+        if (watchers_ > 0) --watchers_;
+    }
+    bool watched() const { return watchers_ > 0; }
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -81,8 +90,10 @@ private:
     void Invalidate() {
         if (dirty_) return;
         dirty_ = true;
+        if (watchers_) NoteMoved();
         for (Transform* c : children_) c->Invalidate();
     }
+    void NoteMoved();
     void Refresh() const {
         if (dirty_) Recompute();
     }
@@ -101,6 +112,7 @@ private:
     mutable Vector3 worldAxes_[3] = {Vector3::Right(), Vector3::Up(), Vector3::Forward()};
     mutable uint64_t stamp_ = 0;
     mutable bool dirty_ = true;
+    uint16_t watchers_ = 0;
 };
 
 // Base of every game and engine component. Hooks are called in this order:
@@ -265,6 +277,11 @@ private:
 template <class T>
 T* Component::GetComponent() const {
     return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+// Inline: the physics world asks these of every collider each step.
+inline Transform& Component::transform() const { return owner_->transform(); }
+inline bool Component::isActiveAndEnabled() const {
+    return !destroying_ && enabled_ && owner_ && owner_->activeInHierarchy();
 }
 
 // Destroy is marked at once (references read empty) and carried out at the end of the frame.

@@ -452,6 +452,51 @@ TEST(SolidTest, ABodyDrivenIntoAWallStopsAtIt) {
     EXPECT_NEAR(car->transform().position().z, 0, 1e-4);
 }
 
+// A still wall the world has seen, then changed in one way or another: a body pushed
+// at it stops at the wall as it is now, or drives on where there is no wall any more.
+struct WallChange {
+    const char* name;
+    std::function<void(GameObject* wall, GameObject* parent)> change;
+    float stopsAt;  // the body's centre; 0: it drives past where the wall was
+};
+void PrintTo(const WallChange& c, std::ostream* os) { *os << c.name; }
+class ChangedWallTest : public ::testing::TestWithParam<WallChange> {};
+
+TEST_P(ChangedWallTest, ABodyMeetsTheWallAsItIsNow) {
+    Harness h;
+    GameObject* parent = GameObject::Create("Block");
+    GameObject* wall = Box("Wall", {10, 0, 0}, {1, 4, 20}, false, Body::None, parent);
+    GameObject* car = Box("Car", {0, 0, 0}, {2, 1, 4}, false, Body::Dynamic);
+    auto* rb = car->GetComponent<Rigidbody>();
+    h.Frames(3);  // the wall is in the world and a few steps old
+    GetParam().change(wall, parent);
+    for (int f = 0; f < 180; ++f) {
+        rb->AddForce({20, 0, 0}, ForceMode::Acceleration);
+        h.Frame();
+    }
+    const float x = car->transform().position().x;
+    if (GetParam().stopsAt > 0)
+        EXPECT_NEAR(x, GetParam().stopsAt, 0.05f);
+    else
+        EXPECT_GT(x, 30) << "nothing solid left on its way";
+}
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedWallTest,
+    ::testing::Values(WallChange{"Unchanged", [](GameObject*, GameObject*) {}, 8.5f},
+                      WallChange{"MovedItself", [](GameObject* w, GameObject*) { w->transform().SetPosition({20, 0, 0}); },
+                                 18.5f},
+                      WallChange{"MovedWithItsParent",
+                                 [](GameObject*, GameObject* p) { p->transform().SetPosition({10, 0, 0}); }, 18.5f},
+                      WallChange{"MadeThicker",
+                                 [](GameObject* w, GameObject*) { w->GetComponent<BoxCollider>()->size = {5, 4, 20}; },
+                                 6.5f},
+                      WallChange{"MadeATrigger",
+                                 [](GameObject* w, GameObject*) { w->GetComponent<BoxCollider>()->isTrigger = true; }, 0},
+                      WallChange{"Hidden", [](GameObject* w, GameObject*) { w->SetActive(false); }, 0},
+                      WallChange{"Destroyed", [](GameObject* w, GameObject*) { Destroy(w); }, 0},
+                      WallChange{"ItsParentDestroyed", [](GameObject*, GameObject* p) { Destroy(p); }, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SolidTest, BodiesMeetingHeadOnDoNotPassThrough) {
     Harness h;
     GameObject* light = Box("Light", {-5, 0, 0}, {2, 1, 2}, false, Body::Dynamic);
