@@ -3,21 +3,9 @@
 #include <cstdlib>
 #include <new>
 
-#include <LinearMath/btAlignedAllocator.h>
-
 namespace bench {
 std::atomic<uint64_t> g_allocations{0};
 }
-
-// Bullet allocates through its own hooks, not operator new: they count too.
-namespace {
-void* CountedBulletAlloc(size_t n) {
-    bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void BulletFree(void* p) { std::free(p); }
-const bool kBulletCounted = (btAlignedAllocSetCustom(CountedBulletAlloc, BulletFree), true);
-}  // namespace
 
 void* operator new(std::size_t n) {
     bench::g_allocations.fetch_add(1, std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 #pragma once
 // Counts heap allocations in the benchmark binary, to check that steady frames allocate nothing.
+// Bullet's fresh blocks come through operator new too (its pool in platform/physics_solids.cpp).
 #include <atomic>
 #include <cstdint>
 

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <mutex>
+#include <new>
 
 #include "physics.h"
 
@@ -36,6 +39,61 @@ std::unique_ptr<btBoxShape> BoxShape(const Vector3& half) {
     // The margin sits inside the box, so a thin post keeps its true size.
     shape->setMargin(std::min(kMargin, 0.5f * std::min({h.x, h.y, h.z})));
     return shape;
+}
+
+// Bullet's memory, kept for reuse: bodies and boxes come in and out of Bullet's world
+// as they near each other, and each time Bullet makes and frees its broad-phase
+// records. Freed blocks wait on a list per size (16-byte steps up to 1 KB), so a
+// steady game makes them once; fresh ones come from operator new. Never handed back.
+class BlockPool {
+public:
+    static void* Alloc(size_t n) { return Get().Take(n); }
+    static void Free(void* p) { Get().Give(p); }
+
+private:
+    static constexpr size_t kHeader = 16, kStep = 16, kClasses = 64;
+    struct Link {
+        Link* next;
+    };
+    static BlockPool& Get() {
+        static BlockPool* pool = new BlockPool;  // outlives every world, reachable to the end
+        return *pool;
+    }
+    void* Take(size_t n) {
+        const size_t k = n == 0 ? 0 : (n - 1) / kStep;
+        char* block = nullptr;
+        if (k < kClasses) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (Link* l = free_[k]) {
+                free_[k] = l->next;
+                block = reinterpret_cast<char*>(l) - kHeader;
+            }
+        }
+        if (!block) block = static_cast<char*>(::operator new(kHeader + (k < kClasses ? (k + 1) * kStep : n)));
+        *reinterpret_cast<size_t*>(block) = k;
+        return block + kHeader;
+    }
+    void Give(void* p) {
+        if (!p) return;
+        char* block = static_cast<char*>(p) - kHeader;
+        const size_t k = *reinterpret_cast<size_t*>(block);
+        if (k >= kClasses) {
+            ::operator delete(block);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto* l = static_cast<Link*>(p);
+        l->next = free_[k];
+        free_[k] = l;
+    }
+    std::mutex mutex_;
+    Link* free_[kClasses] = {};
+};
+
+// Before any of Bullet's memory is made: every block it frees must be one of ours.
+void UseBlockPool() {
+    static std::once_flag once;
+    std::call_once(once, [] { btAlignedAllocSetCustom(BlockPool::Alloc, BlockPool::Free); });
 }
 
 bool Near(const Vector3& a, const Vector3& b) { return Vector3::Distance(a, b) < 1e-4f; }
@@ -177,7 +235,7 @@ struct SolidWorld::Impl {
     }
 };
 
-SolidWorld::SolidWorld() : impl_(std::make_unique<Impl>()) {}
+SolidWorld::SolidWorld() : impl_((UseBlockPool(), std::make_unique<Impl>())) {}
 SolidWorld::~SolidWorld() = default;
 
 int32_t SolidWorld::AddFixed(const OrientedBox& box) {

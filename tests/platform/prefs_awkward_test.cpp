@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/prefs.h"
 #include "tests/platform/prefs_obstacles.h"
@@ -254,6 +258,69 @@ TEST(PrefsAwkwardFirstRun, EverythingPlayedIsSavedOnceTheFolderCanBeWritten) {
     PrefsStore reopened(OpenSqlitePrefsBackend(dir.path()));
     EXPECT_EQ(Sorted(reopened.All()),
               (Progress{{"TotalCash", PrefValue::Int(500)}, {"ProfileName", PrefValue::Text("Ada")}}));
+}
+
+// SQLite's file layer for file systems without working POSIX locks: it keeps
+// dot-file locks and has no shared memory for a WAL index, so SQLite keeps
+// such a store in its rollback journal. Default for every open while alive.
+class NoSharedMemoryFileSystem {
+public:
+    NoSharedMemoryFileSystem() {
+        sqlite3_initialize();
+        if (sqlite3_vfs* v = sqlite3_vfs_find("unix-dotfile")) sqlite3_vfs_register(v, 1);
+        else ADD_FAILURE() << "this SQLite has no unix-dotfile file layer";
+    }
+    ~NoSharedMemoryFileSystem() { sqlite3_vfs_register(sqlite3_vfs_find("unix"), 1); }
+    NoSharedMemoryFileSystem(const NoSharedMemoryFileSystem&) = delete;
+    NoSharedMemoryFileSystem& operator=(const NoSharedMemoryFileSystem&) = delete;
+};
+
+// The store's commit thread opens the file once the folder opens up, and its
+// note that WAL is out of reach reaches the log through a frame on the main
+// thread: the log is not safe to write from another thread.
+TEST(PrefsAwkwardFirstRun, NoWalOnTheFileSystemIsSaidOnceOnTheMainThread) {
+    constexpr const char* kNotice = "WAL journal mode not available for ";
+    TempDir dir;
+    NoSharedMemoryFileSystem noShm;
+    prefs_obstacles::Injected injected(dir.path(), Obstacle::ReadOnlyFolder);
+    std::mutex m;
+    std::vector<std::pair<std::thread::id, std::string>> written;
+    Debug::Clear();
+    Debug::SetSink([&](const LogEntry& e) {
+        std::lock_guard lk(m);
+        written.emplace_back(std::this_thread::get_id(), e.text);
+    });
+    struct SinkOff {
+        ~SinkOff() { Debug::SetSink({}); }
+    } sinkOff;  // before `written` goes, even when a check stops the test
+    auto notices = [] {
+        return std::count_if(Debug::Entries().begin(), Debug::Entries().end(),
+                             [](const LogEntry& e) { return e.text.find(kNotice) != std::string::npos; });
+    };
+
+    SqliteStoreTimings timings;
+    timings.retryEvery = std::chrono::milliseconds(20);
+    std::optional<PrefsStore> store(std::in_place, OpenSqlitePrefsBackend(dir.path(), timings));
+    uint64_t frame = 0;
+    store->SetInt("TotalCash", 500);
+    const uint64_t last = ++frame;
+    store->EndFrame(last);
+    EXPECT_EQ(notices(), 0);  // the start never opened the file
+
+    injected.Set(Obstacle::None);
+    ASSERT_TRUE(PlayUntil(*store, frame, [&] { return store->CommittedFrame() >= last && notices() > 0; }));
+    store.reset();
+
+    EXPECT_EQ(notices(), 1);
+    for (const LogEntry& e : Debug::Entries())
+        if (e.text.find(kNotice) != std::string::npos) EXPECT_EQ(e.level, LogLevel::Warning) << e.text;
+    for (const auto& [thread, text] : written) EXPECT_EQ(thread, std::this_thread::get_id()) << text;
+    // SQLite really kept the file in its rollback journal (header byte 18: 1, WAL would be 2).
+    const std::string bytes = ReadFile(dir / "prefs.sqlite");
+    ASSERT_GT(bytes.size(), 18u);
+    EXPECT_EQ(bytes[18], 1);
+    PrefsStore reopened(OpenSqlitePrefsBackend(dir.path()));
+    EXPECT_EQ(reopened.GetInt("TotalCash"), 500);
 }
 
 }  // namespace
