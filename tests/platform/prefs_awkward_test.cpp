@@ -312,8 +312,11 @@ TEST(PrefsAwkwardFirstRun, NoWalOnTheFileSystemIsSaidOnceOnTheMainThread) {
     store.reset();
 
     EXPECT_EQ(notices(), 1);
-    for (const LogEntry& e : Debug::Entries())
-        if (e.text.find(kNotice) != std::string::npos) EXPECT_EQ(e.level, LogLevel::Warning) << e.text;
+    for (const LogEntry& e : Debug::Entries()) {
+        if (e.text.find(kNotice) != std::string::npos) {
+            EXPECT_EQ(e.level, LogLevel::Warning) << e.text;
+        }
+    }
     for (const auto& [thread, text] : written) EXPECT_EQ(thread, std::this_thread::get_id()) << text;
     // SQLite really kept the file in its rollback journal (header byte 18: 1, WAL would be 2).
     const std::string bytes = ReadFile(dir / "prefs.sqlite");
