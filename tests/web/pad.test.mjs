@@ -129,7 +129,11 @@ test('a scripted pad and the phone\'s tilt each steer the bus both ways and stop
     // Left first: the tilt left the bus by the right kerb, which the city keeps solid.
     await setPad(page, { axes: { 0: -1 } });
     const padLeft = await turnedBy(page, 10, 'stick left');
-    await setPad(page, { axes: { 0: 1 } });
+    // Rolled to a stop between the two (the brake held at a standstill would back
+    // it), so the left turn's swing does not count to the right's.
+    await setPad(page, { axes: { 0: 0 }, buttons: { 7: 0 } });
+    await untilStill(page, 'the bus rolled to a stop between the turns');
+    await setPad(page, { axes: { 0: 1 }, buttons: { 7: 1 } });
     const padRight = await turnedBy(page, 10, 'stick right');
     assert.equal(Math.sign(padRight), Math.sign(right), 'the stick turns right as the tilt does');
     assert.equal(Math.sign(padLeft), -Math.sign(padRight), 'and left the other way');
