@@ -6,16 +6,6 @@
 
 namespace engine {
 
-namespace {
-// The signed difference b - a of two headings, within -180..180.
-float DeltaDegrees(float a, float b) {
-    float d = std::fmod(b - a, 360.0f);
-    if (d > 180) d -= 360;
-    if (d < -180) d += 360;
-    return d;
-}
-}  // namespace
-
 void MinimapView::SetTarget(GameObject* t) {
     target = t;
     settled_ = false;
@@ -33,7 +23,7 @@ void MinimapView::LateUpdate() {
     }
     // Eased: most of a turn is followed within turnSeconds, whatever the frame rate.
     const float k = 1 - std::exp(-3 * dt / turnSeconds);
-    heading_ = std::fmod(heading_ + DeltaDegrees(heading_, yaw) * k + 360.0f, 360.0f);
+    heading_ = std::fmod(heading_ + DeltaAngle(heading_, yaw) * k + 360.0f, 360.0f);
 }
 
 }  // namespace engine

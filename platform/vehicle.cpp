@@ -235,14 +235,6 @@ float ClearArm(const Vector3& pivot, const Vector3& end, float clearance, const 
     return length;
 }
 
-// The signed difference b - a between two headings, in (-180, 180].
-float AngleTo(float a, float b) {
-    float d = std::fmod(b - a, 360.0f);
-    if (d > 180) d -= 360;
-    if (d <= -180) d += 360;
-    return d;
-}
-
 // The share of the way a smoothed value goes in `dt` with time constant `tau`.
 float Follow(float dt, float tau) { return tau > 0 ? 1 - std::exp(-dt / tau) : 1.0f; }
 
@@ -299,7 +291,7 @@ void FollowCamera::LateUpdate() {
         yaw_ = heading;
         turn_ = 0;
     } else {
-        yaw_ += AngleTo(yaw_, heading) * Follow(dt, followTime);
+        yaw_ += DeltaAngle(yaw_, heading) * Follow(dt, followTime);
         turn_ += (turning * lookIntoTurn - turn_) * Follow(dt, followTime * 2);
     }
     last_ = at;

@@ -25,13 +25,6 @@ Vector3 Direction(const Vector3& from, const Vector3& to) {
 
 float Yaw(const Vector3& d) { return std::atan2(d.x, d.z) * kRadToDeg; }
 
-float DeltaDegrees(float a, float b) {
-    float d = std::fmod(b - a, 360.0f);
-    if (d > 180) d -= 360;
-    if (d < -180) d += 360;
-    return d;
-}
-
 }  // namespace
 
 void RouteGuide::OnEnable() {
@@ -135,7 +128,7 @@ void RouteGuide::LateUpdate() {
         // The arrow swings to a new direction quickly but not in one frame.
         const float now = yaw_;
         const float k = 1 - std::exp(-10 * Time::DeltaTime());
-        yaw_ = placed_ ? now + DeltaDegrees(now, want) * k : want;
+        yaw_ = placed_ ? now + DeltaAngle(now, want) * k : want;
         placed_ = true;
         t.SetPositionAndRotation(Flat(bt.position()) + fwd * arrowAhead + Vector3{0, arrowHeight, 0},
                                  Quaternion::Euler(-arrowTilt, yaw_, 0));
