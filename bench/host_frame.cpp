@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
     // Another size on the command line (host_frame 640 360) shows how the cost follows the pixels;
     // a third figure fixes the world's resolution scale (1: the window's own) instead of
     // letting the frame time choose it.
+    // "night" as the last word: the same level at night, its headlights and street lights on.
+    const bool night = argc >= 2 && std::string(argv[argc - 1]) == "night";
+    if (night) --argc;
     if (argc >= 3) {
         wo.width = std::max(64, std::atoi(argv[1]));
         wo.height = std::max(64, std::atoi(argv[2]));
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
     scenes::RegisterGameScenes(content);
     PlayerPrefs::SetInt("FirstTime", 1);
     PlayerPrefs::SetInt("ProfileDone", 1);
+    if (night) PlayerPrefs::SetInt("ModeToPlay", 3);
     SceneManager::LoadScene(scenes::kGameplayScene);
     const double step = 1.0 / 60;
     for (int i = 0; i < 10; ++i) window->Frame(eng, step);
@@ -100,7 +104,8 @@ int main(int argc, char** argv) {
     const double overdraw = window->MeasureOverdraw();
     const float kmh = PlayerVehicle::Current() ? PlayerVehicle::Current()->speed() : 0;
 
-    std::printf("host frame, %dx%d, gameplay scene while driving (%.0f km/h):\n", wo.width, wo.height, kmh);
+    std::printf("host frame, %dx%d, gameplay scene %s while driving (%.0f km/h):\n", wo.width, wo.height,
+                night ? "at night" : "by day", kmh);
     std::printf("  frames a second        %6.1f   (goal: 60 on all cores, 30 on 2)\n", frames / wall);
     std::printf("  build the frame view   %6.3f ms a frame\n", build / frames * 1000);
     std::printf("  submit to GL           %6.3f ms a frame\n", submit / frames * 1000);

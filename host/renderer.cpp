@@ -47,7 +47,10 @@ void main() {
 }
 )";
 
-const char* kWorldFs = R"(#version 300 es
+// Compiled once per count of lights (SPOTS, POINTS are defined in front of it): a
+// software renderer runs a loop with a varying bound to its end on every pixel, and
+// that loop cost more than the whole rest of the world's drawing.
+const char* kWorldFs = R"(
 precision mediump float;
 in vec3 vWorld;
 in vec3 vNormal;
@@ -58,13 +61,15 @@ uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
-uniform int uSpots;
-uniform vec3 uSpotPos[2];
-uniform vec3 uSpotDir[2];
-uniform vec3 uSpotColor[2];
-uniform int uPoints;
-uniform vec3 uPointPos[8];
-uniform vec3 uPointColor[8];
+#if SPOTS > 0
+uniform vec3 uSpotPos[SPOTS];
+uniform vec3 uSpotDir[SPOTS];
+uniform vec3 uSpotColor[SPOTS];
+#endif
+#if POINTS > 0
+uniform vec3 uPointPos[POINTS];
+uniform vec3 uPointColor[POINTS];
+#endif
 out vec4 outColor;
 void main() {
     vec3 c = vColor.rgb;
@@ -72,8 +77,8 @@ void main() {
         vec3 n = normalize(vNormal);
         float sky = 0.75 + 0.25 * n.y;
         vec3 light = uAmbient * sky + uSunColor * max(dot(n, -uSunDir), 0.0);
-        for (int i = 0; i < 2; ++i) {
-            if (i >= uSpots) break;
+#if SPOTS > 0
+        for (int i = 0; i < SPOTS; ++i) {
             vec3 d = vWorld - uSpotPos[i];
             float dist = length(d);
             vec3 l = d / max(dist, 0.001);
@@ -82,14 +87,16 @@ void main() {
             // Headlights skim the road: it is lit as a driver sees it, not by the grazing angle.
             light += uSpotColor[i] * cone * fall * fall * max(dot(n, -l), 0.7);
         }
+#endif
+#if POINTS > 0
         // Street lights: a warm pool under each, gone some 26 m out.
-        for (int i = 0; i < 8; ++i) {
-            if (i >= uPoints) break;
+        for (int i = 0; i < POINTS; ++i) {
             vec3 d = vWorld - uPointPos[i];
             float dist = length(d);
             float fall = clamp(1.0 - dist / 26.0, 0.0, 1.0);
             light += uPointColor[i] * fall * fall * max(dot(n, -d / max(dist, 0.001)), 0.3);
         }
+#endif
         c *= light;
     }
     float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
@@ -416,6 +423,19 @@ bool Invert(const Mat4& in, Mat4& out) {
     return true;
 }
 
+// The world's program for one count of lights, with its uniforms.
+struct WorldProgram {
+    GLuint id = 0;
+    int spots = 0, points = 0;  // the lengths of its light arrays
+    GLint viewProj = -1, sunDir = -1, sunColor = -1, ambient = -1, fogColor = -1, fog = -1, camPos = -1, spotPos = -1,
+          spotDir = -1, spotColor = -1, pointPos = -1, pointColor = -1;
+};
+
+// Light counts the world's programs are built for: a frame's count is rounded up,
+// the lights past it left dark.
+constexpr int kSpotCounts[] = {0, 2};
+constexpr int kPointCounts[] = {0, 2, 4, 8};
+
 struct Puff {
     Vector3 pos, vel;
     float age = 0, life = 1, size = 1;
@@ -428,7 +448,9 @@ struct Renderer::Impl {
     Painter painter{font};
     std::string notice;
     double noticeUntil = -1;
-    GLuint world = 0, sky = 0, puffs = 0, ui = 0, stretch = 0;
+    // By spot count (0, 2) and point count (0, 2, 4, 8); built when first needed.
+    std::array<std::array<WorldProgram, 4>, 2> worlds;
+    GLuint sky = 0, puffs = 0, ui = 0, stretch = 0;
     std::array<Mesh, 5> meshes;  // by Shape
     std::array<std::vector<Instance>, 5> batches;
     GLuint quadVbo = 0, uiVao = 0, uiInst = 0, puffVao = 0, puffInst = 0, skyVao = 0, atlas = 0;
@@ -440,8 +462,6 @@ struct Renderer::Impl {
     std::vector<std::pair<float, Instance>> planes;  // sorted small to large
     std::vector<std::pair<float, Instance>> solids;  // boxes, sorted near to far
     // Uniform locations.
-    GLint wViewProj = -1, wSunDir = -1, wSunColor = -1, wAmbient = -1, wFogColor = -1, wFog = -1, wCamPos = -1,
-          wSpots = -1, wSpotPos = -1, wSpotDir = -1, wSpotColor = -1, wPoints = -1, wPointPos = -1, wPointColor = -1;
     GLint sInv = -1, sSky = -1, sHorizon = -1;
     GLint pViewProj = -1, pRight = -1, pUp = -1, pColor = -1;
     GLint uScreen = -1, uAtlasLoc = -1, stScene = -1;
@@ -459,6 +479,7 @@ struct Renderer::Impl {
     double lastDraw = 0, smoothed = 0;
     int sinceChange = 0;
 
+    const WorldProgram* World(int spots, int points);
     void MakeMesh(Shape shape, const std::vector<Vertex>& v, const std::vector<uint16_t>& idx);
     void Upload(Mesh& m, const std::vector<Instance>& inst);
     void Camera(const FrameView& v, int w, int h);
@@ -542,8 +563,10 @@ bool Renderer::Impl::Target(int w, int h) {
 Renderer::Renderer() : impl_(new Impl) {}
 
 Renderer::~Renderer() {
-    if (impl_->world) {
-        glDeleteProgram(impl_->world);
+    if (impl_->sky) {
+        for (auto& row : impl_->worlds)
+            for (WorldProgram& w : row)
+                if (w.id) glDeleteProgram(w.id);
         glDeleteProgram(impl_->sky);
         glDeleteProgram(impl_->puffs);
         glDeleteProgram(impl_->ui);
@@ -604,26 +627,13 @@ bool Renderer::Init(std::string& error) {
     Impl& I = *impl_;
     const char* fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     if (!I.font.Load(fontFile, error)) return false;
-    if (!(I.world = Program(kWorldVs, kWorldFs, error))) return false;
+    // The lights of a day and of a night: built now, so a shader's error shows at start-up.
+    if (!I.World(0, 0) || !I.World(2, 8)) return (error = "the world's shaders do not build", false);
     if (!(I.sky = Program(kSkyVs, kSkyFs, error))) return false;
     if (!(I.puffs = Program(kPuffVs, kPuffFs, error))) return false;
     if (!(I.ui = Program(kUiVs, kUiFs, error))) return false;
     if (!(I.stretch = Program(kStretchVs, kStretchFs, error))) return false;
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    I.wViewProj = loc(I.world, "uViewProj");
-    I.wSunDir = loc(I.world, "uSunDir");
-    I.wSunColor = loc(I.world, "uSunColor");
-    I.wAmbient = loc(I.world, "uAmbient");
-    I.wFogColor = loc(I.world, "uFogColor");
-    I.wFog = loc(I.world, "uFog");
-    I.wCamPos = loc(I.world, "uCamPos");
-    I.wSpots = loc(I.world, "uSpots");
-    I.wSpotPos = loc(I.world, "uSpotPos");
-    I.wSpotDir = loc(I.world, "uSpotDir");
-    I.wSpotColor = loc(I.world, "uSpotColor");
-    I.wPoints = loc(I.world, "uPoints");
-    I.wPointPos = loc(I.world, "uPointPos");
-    I.wPointColor = loc(I.world, "uPointColor");
     I.sInv = loc(I.sky, "uInvViewProj");
     I.sSky = loc(I.sky, "uSky");
     I.sHorizon = loc(I.sky, "uHorizon");
@@ -704,6 +714,35 @@ bool Renderer::Init(std::string& error) {
     I.puffList.reserve(512);
     I.puffData.reserve(512 * 5);
     return glGetError() == GL_NO_ERROR || (error = "GL error during set-up", false);
+}
+
+const WorldProgram* Renderer::Impl::World(int spots, int points) {
+    size_t si = 0, pi = 0;
+    while (si + 1 < std::size(kSpotCounts) && kSpotCounts[si] < spots) ++si;
+    while (pi + 1 < std::size(kPointCounts) && kPointCounts[pi] < points) ++pi;
+    WorldProgram& w = worlds[si][pi];
+    if (w.id) return &w;
+    const std::string fs = "#version 300 es\n#define SPOTS " + std::to_string(kSpotCounts[si]) + "\n#define POINTS " +
+                           std::to_string(kPointCounts[pi]) + "\n" + kWorldFs;
+    std::string error;
+    w.id = Program(kWorldVs, fs.c_str(), error);
+    if (!w.id) return nullptr;
+    w.spots = kSpotCounts[si];
+    w.points = kPointCounts[pi];
+    auto loc = [&w](const char* n) { return glGetUniformLocation(w.id, n); };
+    w.viewProj = loc("uViewProj");
+    w.sunDir = loc("uSunDir");
+    w.sunColor = loc("uSunColor");
+    w.ambient = loc("uAmbient");
+    w.fogColor = loc("uFogColor");
+    w.fog = loc("uFog");
+    w.camPos = loc("uCamPos");
+    w.spotPos = loc("uSpotPos");
+    w.spotDir = loc("uSpotDir");
+    w.spotColor = loc("uSpotColor");
+    w.pointPos = loc("uPointPos");
+    w.pointColor = loc("uPointColor");
+    return &w;
 }
 
 void Renderer::Impl::Upload(Mesh& m, const std::vector<Instance>& inst) {
@@ -843,8 +882,6 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
     auto& flat = batches[static_cast<size_t>(Shape::Plane)];
     for (const auto& p : planes) flat.push_back(p.second);
 
-    glUseProgram(world);
-    glUniformMatrix4fv(wViewProj, 1, GL_FALSE, viewProj.m.data());
     // The sun: the first directional light; the spots: headlights that are on.
     Vector3 sunDir{0.3f, -0.8f, 0.5f};
     Color sun{0.75f, 0.75f, 0.72f, 1};
@@ -903,25 +940,32 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
             pointColor[at * 3 + i] = c[i];
         }
     }
-    glUniform3f(wSunDir, sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(wSunColor, sun.r, sun.g, sun.b);
-    glUniform3f(wAmbient, v.ambient.r * 0.42f + 0.05f, v.ambient.g * 0.42f + 0.05f, v.ambient.b * 0.45f + 0.07f);
-    glUniform3f(wFogColor, v.fogColor.r, v.fogColor.g, v.fogColor.b);
+    const WorldProgram* prog = World(spots, points);
+    if (!prog) return 0;
+    glUseProgram(prog->id);
+    glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, viewProj.m.data());
+    glUniform3f(prog->sunDir, sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(prog->sunColor, sun.r, sun.g, sun.b);
+    glUniform3f(prog->ambient, v.ambient.r * 0.42f + 0.05f, v.ambient.g * 0.42f + 0.05f, v.ambient.b * 0.45f + 0.07f);
+    glUniform3f(prog->fogColor, v.fogColor.r, v.fogColor.g, v.fogColor.b);
     float reach = v.camera.farClipPlane;
     for (float d : v.camera.layerCullDistances)
         if (d > 0) reach = std::min(reach, d);
     if (v.fog)
-        glUniform2f(wFog, reach * 0.2f, reach * 0.95f);
+        glUniform2f(prog->fog, reach * 0.2f, reach * 0.95f);
     else
-        glUniform2f(wFog, 1e8f, 2e8f);
-    glUniform3f(wCamPos, camPos.x, camPos.y, camPos.z);
-    glUniform1i(wSpots, spots);
-    glUniform3fv(wSpotPos, 2, spotPos);
-    glUniform3fv(wSpotDir, 2, spotDir);
-    glUniform3fv(wSpotColor, 2, spotColor);
-    glUniform1i(wPoints, points);
-    glUniform3fv(wPointPos, 8, pointPos);
-    glUniform3fv(wPointColor, 8, pointColor);
+        glUniform2f(prog->fog, 1e8f, 2e8f);
+    glUniform3f(prog->camPos, camPos.x, camPos.y, camPos.z);
+    // Arrays as long as the program's: the lights past this frame's count are dark.
+    if (prog->spots > 0) {
+        glUniform3fv(prog->spotPos, prog->spots, spotPos);
+        glUniform3fv(prog->spotDir, prog->spots, spotDir);
+        glUniform3fv(prog->spotColor, prog->spots, spotColor);
+    }
+    if (prog->points > 0) {
+        glUniform3fv(prog->pointPos, prog->points, pointPos);
+        glUniform3fv(prog->pointColor, prog->points, pointColor);
+    }
 
     int calls = 0;
     // Near, solid things first so the depth test spares the pixels behind them.
