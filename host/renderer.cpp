@@ -21,7 +21,9 @@ using engine::Vector3;
 
 namespace {
 
-const char* kWorldVs = R"(#version 300 es
+// Both world shaders are compiled with SPOTS (headlights) and LAMPS (street lights
+// per shape) defined in front of them.
+const char* kWorldVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aTint;  // rgb: times the colour; a: how much skin
@@ -29,10 +31,17 @@ layout(location = 3) in vec3 iPos;
 layout(location = 4) in vec4 iRot;
 layout(location = 5) in vec3 iSize;
 layout(location = 6) in vec4 iColor;  // a < 0.5: unlit
+layout(location = 7) in vec4 iLamps;  // the street lights that reach this shape, by index; -1: none
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+#if LAMPS > 0
+uniform vec3 uPointPos[8];
+uniform vec3 uPointColor[8];
+flat out vec3 vLampPos[LAMPS];
+flat out vec3 vLampColor[LAMPS];
+#endif
 vec3 rotate(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
     return v + q.w * t + cross(q.xyz, t);
@@ -43,13 +52,20 @@ void main() {
     vNormal = rotate(iRot, normalize(aNormal / max(iSize, vec3(0.001))));
     vec3 skin = vec3(0.93, 0.76, 0.6);
     vColor = vec4(mix(iColor.rgb * aTint.rgb, skin, aTint.a), iColor.a);
+#if LAMPS > 0
+    for (int i = 0; i < LAMPS; ++i) {
+        int k = int(iLamps[i]);
+        vLampPos[i] = uPointPos[max(k, 0)];
+        vLampColor[i] = k >= 0 ? uPointColor[k] : vec3(0.0);
+    }
+#endif
     gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
-// Compiled once per count of lights (SPOTS, POINTS are defined in front of it): a
-// software renderer runs a loop with a varying bound to its end on every pixel, and
-// that loop cost more than the whole rest of the world's drawing.
+// A fixed count of lights per program: a software renderer runs a loop with a bound
+// read at run time to its end on every pixel, and that cost more than the rest of
+// the world's drawing. Each shape brings only the street lights that reach it.
 const char* kWorldFs = R"(
 precision mediump float;
 in vec3 vWorld;
@@ -66,9 +82,9 @@ uniform vec3 uSpotPos[SPOTS];
 uniform vec3 uSpotDir[SPOTS];
 uniform vec3 uSpotColor[SPOTS];
 #endif
-#if POINTS > 0
-uniform vec3 uPointPos[POINTS];
-uniform vec3 uPointColor[POINTS];
+#if LAMPS > 0
+flat in vec3 vLampPos[LAMPS];
+flat in vec3 vLampColor[LAMPS];
 #endif
 out vec4 outColor;
 void main() {
@@ -88,13 +104,13 @@ void main() {
             light += uSpotColor[i] * cone * fall * fall * max(dot(n, -l), 0.7);
         }
 #endif
-#if POINTS > 0
-        // Street lights: a warm pool under each, gone some 26 m out.
-        for (int i = 0; i < POINTS; ++i) {
-            vec3 d = vWorld - uPointPos[i];
+#if LAMPS > 0
+        // Street lights: a warm pool under each, gone LAMP_REACH metres out.
+        for (int i = 0; i < LAMPS; ++i) {
+            vec3 d = vWorld - vLampPos[i];
             float dist = length(d);
-            float fall = clamp(1.0 - dist / 26.0, 0.0, 1.0);
-            light += uPointColor[i] * fall * fall * max(dot(n, -d / max(dist, 0.001)), 0.3);
+            float fall = clamp(1.0 - dist / LAMP_REACH, 0.0, 1.0);
+            light += vLampColor[i] * fall * fall * max(dot(n, -d / max(dist, 0.001)), 0.3);
         }
 #endif
         c *= light;
@@ -289,14 +305,27 @@ struct Vertex {
     float pos[3], normal[3], tint[4];
 };
 
-struct Mesh {
-    GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
-    GLsizei indexCount = 0;
+// Street lights per shape the world's programs are built for (a shape's count is
+// rounded up, the rest left dark), and how far a light reaches.
+constexpr int kLampCounts[] = {0, 1, 2, 4};
+constexpr size_t kLampClasses = std::size(kLampCounts);
+constexpr float kLampReach = 26;
+
+// One shape's instances of one lamp count: their buffer and the arrays reading it.
+struct InstanceSet {
+    GLuint vao = 0, buffer = 0;
     size_t capacity = 0;  // instances the buffer holds
+};
+
+struct Mesh {
+    GLuint vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    std::array<InstanceSet, kLampClasses> sets;  // by lamp count
 };
 
 struct Instance {
     float pos[3], rot[4], size[3], color[4];
+    float lamps[4];  // indices into the frame's street lights, -1 past the last
 };
 
 void AddQuad(std::vector<Vertex>& v, std::vector<uint16_t>& idx, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n,
@@ -426,15 +455,14 @@ bool Invert(const Mat4& in, Mat4& out) {
 // The world's program for one count of lights, with its uniforms.
 struct WorldProgram {
     GLuint id = 0;
-    int spots = 0, points = 0;  // the lengths of its light arrays
+    int spots = 0, lamps = 0;  // headlights, street lights per shape
     GLint viewProj = -1, sunDir = -1, sunColor = -1, ambient = -1, fogColor = -1, fog = -1, camPos = -1, spotPos = -1,
           spotDir = -1, spotColor = -1, pointPos = -1, pointColor = -1;
 };
 
-// Light counts the world's programs are built for: a frame's count is rounded up,
-// the lights past it left dark.
+// Headlights (none, or a bus's two) the world's programs are built for.
 constexpr int kSpotCounts[] = {0, 2};
-constexpr int kPointCounts[] = {0, 2, 4, 8};
+constexpr int kMaxLamps = 8;  // street lights in a frame: the nearest lit ones
 
 struct Puff {
     Vector3 pos, vel;
@@ -448,11 +476,14 @@ struct Renderer::Impl {
     Painter painter{font};
     std::string notice;
     double noticeUntil = -1;
-    // By spot count (0, 2) and point count (0, 2, 4, 8); built when first needed.
-    std::array<std::array<WorldProgram, 4>, 2> worlds;
+    // By headlights and by lamp class; built when first needed.
+    std::array<std::array<WorldProgram, kLampClasses>, 2> worlds;
     GLuint sky = 0, puffs = 0, ui = 0, stretch = 0;
     std::array<Mesh, 5> meshes;  // by Shape
-    std::array<std::vector<Instance>, 5> batches;
+    std::array<std::array<std::vector<Instance>, kLampClasses>, 5> batches;  // by Shape, by lamp class
+    // The frame's street lights (the lit ones nearest the camera).
+    int lampCount = 0;
+    std::array<Vector3, kMaxLamps> lampAt;
     GLuint quadVbo = 0, uiVao = 0, uiInst = 0, puffVao = 0, puffInst = 0, skyVao = 0, atlas = 0;
     size_t uiCapacity = 0, puffCapacity = 0;
     uint64_t atlasVersion = 0;
@@ -479,9 +510,10 @@ struct Renderer::Impl {
     double lastDraw = 0, smoothed = 0;
     int sinceChange = 0;
 
-    const WorldProgram* World(int spots, int points);
+    const WorldProgram* World(int spots, size_t lampClass);
+    void Add(Shape shape, Instance in);
     void MakeMesh(Shape shape, const std::vector<Vertex>& v, const std::vector<uint16_t>& idx);
-    void Upload(Mesh& m, const std::vector<Instance>& inst);
+    void Upload(InstanceSet& set, const std::vector<Instance>& inst);
     void Camera(const FrameView& v, int w, int h);
     bool Visible(const Drawable& d, const FrameView& v) const;
     int DrawWorld(const FrameView& v, int& shapes, int& culled, bool withSky);
@@ -572,9 +604,12 @@ Renderer::~Renderer() {
         glDeleteProgram(impl_->ui);
         glDeleteProgram(impl_->stretch);
         for (Mesh& m : impl_->meshes) {
-            glDeleteVertexArrays(1, &m.vao);
-            GLuint bufs[] = {m.vbo, m.ibo, m.instances};
-            glDeleteBuffers(3, bufs);
+            for (InstanceSet& set : m.sets) {
+                glDeleteVertexArrays(1, &set.vao);
+                glDeleteBuffers(1, &set.buffer);
+            }
+            GLuint bufs[] = {m.vbo, m.ibo};
+            glDeleteBuffers(2, bufs);
         }
         GLuint bufs[] = {impl_->quadVbo, impl_->uiInst, impl_->puffInst};
         glDeleteBuffers(3, bufs);
@@ -592,33 +627,38 @@ Renderer::~Renderer() {
 
 void Renderer::Impl::MakeMesh(Shape shape, const std::vector<Vertex>& v, const std::vector<uint16_t>& idx) {
     Mesh& m = meshes[static_cast<size_t>(shape)];
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tint)));
     glGenBuffers(1, &m.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(idx.size());
-    glGenBuffers(1, &m.instances);
-    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-    const struct {
-        GLuint loc;
-        GLint n;
-        size_t off;
-    } attrs[] = {{3, 3, offsetof(Instance, pos)}, {4, 4, offsetof(Instance, rot)}, {5, 3, offsetof(Instance, size)},
-                 {6, 4, offsetof(Instance, color)}};
-    for (const auto& a : attrs) {
-        glEnableVertexAttribArray(a.loc);
-        glVertexAttribPointer(a.loc, a.n, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(a.off));
-        glVertexAttribDivisor(a.loc, 1);
+    for (InstanceSet& set : m.sets) {
+        glGenVertexArrays(1, &set.vao);
+        glBindVertexArray(set.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tint)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        if (&set == &m.sets[0])
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(),
+                         GL_STATIC_DRAW);
+        glGenBuffers(1, &set.buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, set.buffer);
+        const struct {
+            GLuint loc;
+            GLint n;
+            size_t off;
+        } attrs[] = {{3, 3, offsetof(Instance, pos)}, {4, 4, offsetof(Instance, rot)}, {5, 3, offsetof(Instance, size)},
+                     {6, 4, offsetof(Instance, color)}, {7, 4, offsetof(Instance, lamps)}};
+        for (const auto& a : attrs) {
+            glEnableVertexAttribArray(a.loc);
+            glVertexAttribPointer(a.loc, a.n, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(a.off));
+            glVertexAttribDivisor(a.loc, 1);
+        }
     }
     glBindVertexArray(0);
 }
@@ -628,7 +668,7 @@ bool Renderer::Init(std::string& error) {
     const char* fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     if (!I.font.Load(fontFile, error)) return false;
     // The lights of a day and of a night: built now, so a shader's error shows at start-up.
-    if (!I.World(0, 0) || !I.World(2, 8)) return (error = "the world's shaders do not build", false);
+    if (!I.World(0, 0) || !I.World(2, kLampClasses - 1)) return (error = "the world's shaders do not build", false);
     if (!(I.sky = Program(kSkyVs, kSkyFs, error))) return false;
     if (!(I.puffs = Program(kPuffVs, kPuffFs, error))) return false;
     if (!(I.ui = Program(kUiVs, kUiFs, error))) return false;
@@ -708,7 +748,8 @@ bool Renderer::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-    for (auto& b : I.batches) b.reserve(4096);
+    for (auto& shape : I.batches)
+        for (auto& b : shape) b.reserve(1024);
     I.planes.reserve(2048);
     I.solids.reserve(8192);
     I.puffList.reserve(512);
@@ -716,19 +757,19 @@ bool Renderer::Init(std::string& error) {
     return glGetError() == GL_NO_ERROR || (error = "GL error during set-up", false);
 }
 
-const WorldProgram* Renderer::Impl::World(int spots, int points) {
-    size_t si = 0, pi = 0;
-    while (si + 1 < std::size(kSpotCounts) && kSpotCounts[si] < spots) ++si;
-    while (pi + 1 < std::size(kPointCounts) && kPointCounts[pi] < points) ++pi;
-    WorldProgram& w = worlds[si][pi];
+const WorldProgram* Renderer::Impl::World(int spots, size_t lampClass) {
+    const size_t si = spots > 0 ? 1 : 0, li = std::min(lampClass, kLampClasses - 1);
+    WorldProgram& w = worlds[si][li];
     if (w.id) return &w;
-    const std::string fs = "#version 300 es\n#define SPOTS " + std::to_string(kSpotCounts[si]) + "\n#define POINTS " +
-                           std::to_string(kPointCounts[pi]) + "\n" + kWorldFs;
+    const std::string defines = "#version 300 es\n#define SPOTS " + std::to_string(kSpotCounts[si]) + "\n#define LAMPS " +
+                                std::to_string(kLampCounts[li]) + "\n#define LAMP_REACH " + std::to_string(kLampReach) +
+                                "\n";
+    const std::string vs = defines + kWorldVs, fs = defines + kWorldFs;
     std::string error;
-    w.id = Program(kWorldVs, fs.c_str(), error);
+    w.id = Program(vs.c_str(), fs.c_str(), error);
     if (!w.id) return nullptr;
     w.spots = kSpotCounts[si];
-    w.points = kPointCounts[pi];
+    w.lamps = kLampCounts[li];
     auto loc = [&w](const char* n) { return glGetUniformLocation(w.id, n); };
     w.viewProj = loc("uViewProj");
     w.sunDir = loc("uSunDir");
@@ -745,14 +786,33 @@ const WorldProgram* Renderer::Impl::World(int spots, int points) {
     return &w;
 }
 
-void Renderer::Impl::Upload(Mesh& m, const std::vector<Instance>& inst) {
-    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+void Renderer::Impl::Upload(InstanceSet& set, const std::vector<Instance>& inst) {
+    glBindBuffer(GL_ARRAY_BUFFER, set.buffer);
     const size_t bytes = inst.size() * sizeof(Instance);
-    if (inst.size() > m.capacity) {
-        m.capacity = std::max(inst.size(), m.capacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.capacity * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
+    if (inst.size() > set.capacity) {
+        set.capacity = std::max(inst.size(), set.capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(set.capacity * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), inst.data());
+}
+
+// Into its shape's batch of the count of street lights that reach it: the nearest
+// four of them when more do.
+void Renderer::Impl::Add(Shape shape, Instance in) {
+    const Vector3 at{in.pos[0], in.pos[1], in.pos[2]};
+    const float radius = 0.5f * Vector3{in.size[0], in.size[1], in.size[2]}.Magnitude();
+    std::array<std::pair<float, int>, kMaxLamps> near;
+    int n = 0;
+    for (int i = 0; i < lampCount; ++i) {
+        const float d = (lampAt[static_cast<size_t>(i)] - at).Magnitude() - radius;
+        if (d < kLampReach) near[static_cast<size_t>(n++)] = {d, i};
+    }
+    if (n > 4) std::partial_sort(near.begin(), near.begin() + 4, near.begin() + n);
+    n = std::min(n, 4);
+    for (int i = 0; i < 4; ++i) in.lamps[i] = i < n ? static_cast<float>(near[static_cast<size_t>(i)].second) : -1.0f;
+    size_t cls = 0;
+    while (kLampCounts[cls] < n) ++cls;
+    batches[static_cast<size_t>(shape)][cls].push_back(in);
 }
 
 void Renderer::Impl::Camera(const FrameView& v, int w, int h) {
@@ -847,41 +907,12 @@ void Renderer::Impl::AddTiles(const Drawable& d, const FrameView& v, int& culled
             planes.emplace_back(area, Instance{{tile.position.x, tile.position.y, tile.position.z},
                                                {d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w},
                                                {tile.size.x, std::max(d.size.y, 0.001f), tile.size.z},
-                                               {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f}});
+                                               {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f},
+                                               {-1, -1, -1, -1}});
         }
 }
 
 int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool withSky) {
-    for (auto& b : batches) b.clear();
-    planes.clear();
-    solids.clear();
-    for (const Drawable& d : v.drawables) {
-        if (!Visible(d, v)) {
-            ++culled;
-            continue;
-        }
-        Instance in{{d.position.x, d.position.y, d.position.z},
-                    {d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w},
-                    {d.size.x, std::max(d.size.y, 0.001f), d.size.z},
-                    {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f}};
-        // A plane of an absurd or non-finite size stays one quad.
-        if (d.shape == Shape::Plane && (d.size.x > kTile || d.size.z > kTile) && d.size.x * d.size.z < 1e12f)
-            AddTiles(d, v, culled);
-        else if (d.shape == Shape::Plane)
-            planes.emplace_back(d.size.x * d.size.z, in);
-        else if (d.shape == Shape::Box)
-            solids.emplace_back((d.position - camPos).SqrMagnitude(), in);
-        else
-            batches[static_cast<size_t>(d.shape)].push_back(in);
-    }
-    // Near boxes first: the depth test then spares the shading of what they hide.
-    std::sort(solids.begin(), solids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& p : solids) batches[static_cast<size_t>(Shape::Box)].push_back(p.second);
-    // Small flat things first, the ground last: each pixel is filled once.
-    std::sort(planes.begin(), planes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto& flat = batches[static_cast<size_t>(Shape::Plane)];
-    for (const auto& p : planes) flat.push_back(p.second);
-
     // The sun: the first directional light; the spots: headlights that are on.
     Vector3 sunDir{0.3f, -0.8f, 0.5f};
     Color sun{0.75f, 0.75f, 0.72f, 1};
@@ -915,7 +946,7 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
     }
     // Street lights: the lit ones nearest the camera, at most eight.
     int points = 0;
-    float pointPos[24] = {}, pointColor[24] = {}, pointDist[8] = {};
+    float pointPos[kMaxLamps * 3] = {}, pointColor[kMaxLamps * 3] = {}, pointDist[kMaxLamps] = {};
     for (const engine::LightView& l : v.lights) {
         if (l.type != engine::LightType::Point || l.intensity <= 0) continue;
         const float d = (l.position - camPos).SqrMagnitude();
@@ -940,45 +971,82 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
             pointColor[at * 3 + i] = c[i];
         }
     }
-    const WorldProgram* prog = World(spots, points);
-    if (!prog) return 0;
-    glUseProgram(prog->id);
-    glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, viewProj.m.data());
-    glUniform3f(prog->sunDir, sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(prog->sunColor, sun.r, sun.g, sun.b);
-    glUniform3f(prog->ambient, v.ambient.r * 0.42f + 0.05f, v.ambient.g * 0.42f + 0.05f, v.ambient.b * 0.45f + 0.07f);
-    glUniform3f(prog->fogColor, v.fogColor.r, v.fogColor.g, v.fogColor.b);
+    lampCount = points;
+    for (int i = 0; i < points; ++i) lampAt[static_cast<size_t>(i)] = {pointPos[i * 3], pointPos[i * 3 + 1], pointPos[i * 3 + 2]};
+    for (auto& shape : batches)
+        for (auto& b : shape) b.clear();
+    planes.clear();
+    solids.clear();
+    for (const Drawable& d : v.drawables) {
+        if (!Visible(d, v)) {
+            ++culled;
+            continue;
+        }
+        Instance in{{d.position.x, d.position.y, d.position.z},
+                    {d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w},
+                    {d.size.x, std::max(d.size.y, 0.001f), d.size.z},
+                    {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f},
+                    {-1, -1, -1, -1}};
+        // A plane of an absurd or non-finite size stays one quad.
+        if (d.shape == Shape::Plane && (d.size.x > kTile || d.size.z > kTile) && d.size.x * d.size.z < 1e12f)
+            AddTiles(d, v, culled);
+        else if (d.shape == Shape::Plane)
+            planes.emplace_back(d.size.x * d.size.z, in);
+        else if (d.shape == Shape::Box)
+            solids.emplace_back((d.position - camPos).SqrMagnitude(), in);
+        else
+            Add(d.shape, in);
+    }
+    // Near boxes first: the depth test then spares the shading of what they hide.
+    std::sort(solids.begin(), solids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& p : solids) Add(Shape::Box, p.second);
+    // Small flat things first, the ground last: each pixel is filled once.
+    std::sort(planes.begin(), planes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& p : planes) Add(Shape::Plane, p.second);
+
     float reach = v.camera.farClipPlane;
     for (float d : v.camera.layerCullDistances)
         if (d > 0) reach = std::min(reach, d);
-    if (v.fog)
-        glUniform2f(prog->fog, reach * 0.2f, reach * 0.95f);
-    else
-        glUniform2f(prog->fog, 1e8f, 2e8f);
-    glUniform3f(prog->camPos, camPos.x, camPos.y, camPos.z);
-    // Arrays as long as the program's: the lights past this frame's count are dark.
-    if (prog->spots > 0) {
-        glUniform3fv(prog->spotPos, prog->spots, spotPos);
-        glUniform3fv(prog->spotDir, prog->spots, spotDir);
-        glUniform3fv(prog->spotColor, prog->spots, spotColor);
-    }
-    if (prog->points > 0) {
-        glUniform3fv(prog->pointPos, prog->points, pointPos);
-        glUniform3fv(prog->pointColor, prog->points, pointColor);
-    }
+    auto use = [&](const WorldProgram* prog) {
+        glUseProgram(prog->id);
+        glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, viewProj.m.data());
+        glUniform3f(prog->sunDir, sunDir.x, sunDir.y, sunDir.z);
+        glUniform3f(prog->sunColor, sun.r, sun.g, sun.b);
+        glUniform3f(prog->ambient, v.ambient.r * 0.42f + 0.05f, v.ambient.g * 0.42f + 0.05f, v.ambient.b * 0.45f + 0.07f);
+        glUniform3f(prog->fogColor, v.fogColor.r, v.fogColor.g, v.fogColor.b);
+        if (v.fog)
+            glUniform2f(prog->fog, reach * 0.2f, reach * 0.95f);
+        else
+            glUniform2f(prog->fog, 1e8f, 2e8f);
+        glUniform3f(prog->camPos, camPos.x, camPos.y, camPos.z);
+        if (prog->spots > 0) {
+            glUniform3fv(prog->spotPos, prog->spots, spotPos);
+            glUniform3fv(prog->spotDir, prog->spots, spotDir);
+            glUniform3fv(prog->spotColor, prog->spots, spotColor);
+        }
+        if (prog->lamps > 0) {
+            glUniform3fv(prog->pointPos, kMaxLamps, pointPos);
+            glUniform3fv(prog->pointColor, kMaxLamps, pointColor);
+        }
+    };
 
     int calls = 0;
     // Near, solid things first so the depth test spares the pixels behind them.
-    for (Shape s : {Shape::Box, Shape::Figure, Shape::Cylinder, Shape::Arrow, Shape::Plane}) {
-        auto& batch = batches[static_cast<size_t>(s)];
-        if (batch.empty()) continue;
-        Mesh& m = meshes[static_cast<size_t>(s)];
-        Upload(m, batch);
-        glBindVertexArray(m.vao);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(batch.size()));
-        shapes += static_cast<int>(batch.size());
-        ++calls;
-    }
+    for (Shape s : {Shape::Box, Shape::Figure, Shape::Cylinder, Shape::Arrow, Shape::Plane})
+        for (size_t cls = 0; cls < kLampClasses; ++cls) {
+            auto& batch = batches[static_cast<size_t>(s)][cls];
+            if (batch.empty()) continue;
+            const WorldProgram* prog = World(spots, cls);
+            if (!prog) continue;
+            use(prog);
+            InstanceSet& set = meshes[static_cast<size_t>(s)].sets[cls];
+            Upload(set, batch);
+            glBindVertexArray(set.vao);
+            glDrawElementsInstanced(GL_TRIANGLES, meshes[static_cast<size_t>(s)].indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                    static_cast<GLsizei>(batch.size()));
+            shapes += static_cast<int>(batch.size());
+            ++calls;
+        }
     // The sky fills what is left.
     Mat4 inv;
     if (withSky && Invert(viewProj, inv)) {
