@@ -94,14 +94,19 @@ void main() {
         float sky = 0.75 + 0.25 * n.y;
         vec3 light = uAmbient * sky + uSunColor * max(dot(n, -uSunDir), 0.0);
 #if SPOTS > 0
-        for (int i = 0; i < SPOTS; ++i) {
-            vec3 d = vWorld - uSpotPos[i];
-            float dist = length(d);
-            vec3 l = d / max(dist, 0.001);
-            float cone = smoothstep(0.78, 0.93, dot(l, uSpotDir[i]));
-            float fall = clamp(1.0 - dist / 75.0, 0.0, 1.0);
+        {
+            // The two lamps either side of the bus's nose, from their midpoint: each lamp
+            // lies square to the beams' direction, so only its distance differs.
+            vec3 mid = 0.5 * (uSpotPos[0] + uSpotPos[1]);
+            vec3 side = 0.5 * (uSpotPos[1] - uSpotPos[0]);
+            vec3 d = vWorld - mid;
+            float dd = dot(d, d), ds = 2.0 * dot(d, side), ss = dot(side, side), along = dot(d, uSpotDir[0]);
+            float inv = inversesqrt(max(dd, 1e-6));
+            float fall = clamp(1.0 - dd * inv / 75.0, 0.0, 1.0);
+            float cone = smoothstep(0.78, 0.93, along * inversesqrt(max(dd - ds + ss, 1e-6))) +
+                         smoothstep(0.78, 0.93, along * inversesqrt(max(dd + ds + ss, 1e-6)));
             // Headlights skim the road: it is lit as a driver sees it, not by the grazing angle.
-            light += uSpotColor[i] * cone * fall * fall * max(dot(n, -l), 0.7);
+            light += uSpotColor[0] * cone * fall * fall * max(-dot(n, d) * inv, 0.7);
         }
 #endif
 #if LAMPS > 0
@@ -210,10 +215,10 @@ layout(location = 3) in vec4 iUv;
 layout(location = 4) in vec4 iParams;
 uniform vec2 uScreen;
 out vec2 vLocal;
-out vec2 vSize;
-out vec4 vColor;
-out vec4 vUv;
-out vec4 vParams;
+flat out vec2 vSize;
+flat out vec4 vColor;
+flat out vec4 vUv;
+flat out vec4 vParams;
 void main() {
     vec2 half_ = iRect.zw * 0.5;
     vec2 p = (aCorner - 0.5) * iRect.zw;
@@ -231,10 +236,10 @@ void main() {
 const char* kUiFs = R"(#version 300 es
 precision mediump float;
 in vec2 vLocal;
-in vec2 vSize;
-in vec4 vColor;
-in vec4 vUv;
-in vec4 vParams;
+flat in vec2 vSize;
+flat in vec4 vColor;
+flat in vec4 vUv;
+flat in vec4 vParams;
 uniform sampler2D uAtlas;
 out vec4 outColor;
 void main() {
