@@ -233,36 +233,58 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 300 es
+// The UI's three fragment shaders, one per PrimShader.
+const char* kUiPlainFs = R"(#version 300 es
+precision mediump float;
+in vec2 vLocal;
+flat in vec4 vColor;
+flat in vec4 vParams;
+out vec4 outColor;
+void main() {
+    vec4 c = vColor;
+    c.rgb *= 1.0 + vParams.z * (vLocal.y - 0.5);
+    outColor = vec4(c.rgb * c.a, c.a);
+}
+)";
+
+const char* kUiGlyphFs = R"(#version 300 es
+precision mediump float;
+in vec2 vLocal;
+flat in vec4 vColor;
+flat in vec4 vUv;
+uniform sampler2D uAtlas;
+out vec4 outColor;
+void main() {
+    vec2 uv = vec2(mix(vUv.x, vUv.z, vLocal.x), mix(vUv.w, vUv.y, vLocal.y));
+    float a = vColor.a * texture(uAtlas, uv).r;
+    if (a <= 0.002) discard;
+    outColor = vec4(vColor.rgb * a, a);
+}
+)";
+
+const char* kUiShapeFs = R"(#version 300 es
 precision mediump float;
 in vec2 vLocal;
 flat in vec2 vSize;
 flat in vec4 vColor;
-flat in vec4 vUv;
 flat in vec4 vParams;
-uniform sampler2D uAtlas;
 out vec4 outColor;
 void main() {
     int mode = int(vParams.x + 0.5);
     vec4 c = vColor;
-    if (mode == 1) {
-        vec2 uv = vec2(mix(vUv.x, vUv.z, vLocal.x), mix(vUv.w, vUv.y, vLocal.y));
-        c.a *= texture(uAtlas, uv).r;
+    vec2 p = (vLocal - 0.5) * vSize;
+    float d;
+    if (mode == 0) {
+        float r = vParams.y;
+        vec2 q = abs(p) - (vSize * 0.5 - r);
+        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        c.rgb *= 1.0 + vParams.z * (vLocal.y - 0.5);
     } else {
-        vec2 p = (vLocal - 0.5) * vSize;
-        float d;
-        if (mode == 0) {
-            float r = vParams.y;
-            vec2 q = abs(p) - (vSize * 0.5 - r);
-            d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-            c.rgb *= 1.0 + vParams.z * (vLocal.y - 0.5);
-        } else {
-            float rad = min(vSize.x, vSize.y) * 0.5;
-            d = length(p) - rad;
-            if (mode == 3) d = abs(d + vParams.z * 0.5) - vParams.z * 0.5;
-        }
-        c.a *= clamp(0.5 - d, 0.0, 1.0);
+        float rad = min(vSize.x, vSize.y) * 0.5;
+        d = length(p) - rad;
+        if (mode == 3) d = abs(d + vParams.z * 0.5) - vParams.z * 0.5;
     }
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
     if (c.a <= 0.002) discard;
     outColor = vec4(c.rgb * c.a, c.a);
 }
@@ -483,7 +505,9 @@ struct Renderer::Impl {
     double noticeUntil = -1;
     // By headlights and by lamp class; built when first needed.
     std::array<std::array<WorldProgram, kLampClasses>, 2> worlds;
-    GLuint sky = 0, puffs = 0, ui = 0, stretch = 0;
+    GLuint sky = 0, puffs = 0, stretch = 0;
+    std::array<GLuint, 3> ui{};  // by PrimShader
+    std::array<GLint, 3> uScreen{-1, -1, -1};
     std::array<Mesh, 5> meshes;  // by Shape
     std::array<std::array<std::vector<Instance>, kLampClasses>, 5> batches;  // by Shape, by lamp class
     // The frame's street lights (the lit ones nearest the camera).
@@ -500,7 +524,7 @@ struct Renderer::Impl {
     // Uniform locations.
     GLint sInv = -1, sSky = -1, sHorizon = -1;
     GLint pViewProj = -1, pRight = -1, pUp = -1, pColor = -1;
-    GLint uScreen = -1, uAtlasLoc = -1, stScene = -1;
+    GLint uAtlasLoc = -1, stScene = -1;
     // The frame's camera.
     Mat4 viewProj;
     Vector3 camPos, camFwd, camRight, camUp;
@@ -606,7 +630,7 @@ Renderer::~Renderer() {
                 if (w.id) glDeleteProgram(w.id);
         glDeleteProgram(impl_->sky);
         glDeleteProgram(impl_->puffs);
-        glDeleteProgram(impl_->ui);
+        for (GLuint u : impl_->ui) glDeleteProgram(u);
         glDeleteProgram(impl_->stretch);
         for (Mesh& m : impl_->meshes) {
             for (InstanceSet& set : m.sets) {
@@ -676,7 +700,11 @@ bool Renderer::Init(std::string& error) {
     if (!I.World(0, 0) || !I.World(2, kLampClasses - 1)) return (error = "the world's shaders do not build", false);
     if (!(I.sky = Program(kSkyVs, kSkyFs, error))) return false;
     if (!(I.puffs = Program(kPuffVs, kPuffFs, error))) return false;
-    if (!(I.ui = Program(kUiVs, kUiFs, error))) return false;
+    const char* uiFs[] = {kUiPlainFs, kUiGlyphFs, kUiShapeFs};
+    for (size_t i = 0; i < I.ui.size(); ++i) {
+        if (!(I.ui[i] = Program(kUiVs, uiFs[i], error))) return false;
+        I.uScreen[i] = glGetUniformLocation(I.ui[i], "uScreen");
+    }
     if (!(I.stretch = Program(kStretchVs, kStretchFs, error))) return false;
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     I.sInv = loc(I.sky, "uInvViewProj");
@@ -686,8 +714,7 @@ bool Renderer::Init(std::string& error) {
     I.pRight = loc(I.puffs, "uRight");
     I.pUp = loc(I.puffs, "uUp");
     I.pColor = loc(I.puffs, "uColor");
-    I.uScreen = loc(I.ui, "uScreen");
-    I.uAtlasLoc = loc(I.ui, "uAtlas");
+    I.uAtlasLoc = loc(I.ui[static_cast<size_t>(PrimShader::Glyph)], "uAtlas");
     I.stScene = loc(I.stretch, "uScene");
 
     std::vector<Vertex> v;
@@ -1134,7 +1161,8 @@ int Renderer::Impl::DrawUi(int w, int h) {
         glBindTexture(GL_TEXTURE_2D, atlas);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Font::kAtlasSize, Font::kAtlasSize, GL_RED, GL_UNSIGNED_BYTE, font.atlas());
     }
-    const auto& prims = painter.prims();
+    painter.Batch();
+    const auto& prims = painter.batched();
     if (prims.empty()) return 0;
     glBindBuffer(GL_ARRAY_BUFFER, uiInst);
     if (prims.size() > uiCapacity) {
@@ -1142,36 +1170,35 @@ int Renderer::Impl::DrawUi(int w, int h) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity * sizeof(UiPrim)), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(prims.size() * sizeof(UiPrim)), prims.data());
-    glUseProgram(ui);
-    glUniform2f(uScreen, static_cast<float>(w), static_cast<float>(h));
+    for (size_t i = 0; i < ui.size(); ++i) {
+        glUseProgram(ui[i]);
+        glUniform2f(uScreen[i], static_cast<float>(w), static_cast<float>(h));
+    }
+    glUseProgram(ui[static_cast<size_t>(PrimShader::Glyph)]);
     glUniform1i(uAtlasLoc, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glBindVertexArray(uiVao);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the shader gives premultiplied colour
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the shaders give premultiplied colour
     int calls = 0;
-    for (const UiSegment& s : painter.segments()) {
-        if (s.count <= 0) continue;
-        if (s.clip) {
+    for (const UiDraw& d : painter.draws()) {
+        if (d.count <= 0) continue;
+        glUseProgram(ui[static_cast<size_t>(d.shader)]);
+        if (d.clip) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(s.clipRect.x), static_cast<GLint>(s.clipRect.y),
-                      static_cast<GLsizei>(std::max(0.0f, s.clipRect.width)),
-                      static_cast<GLsizei>(std::max(0.0f, s.clipRect.height)));
+            glScissor(static_cast<GLint>(d.clipRect.x), static_cast<GLint>(d.clipRect.y),
+                      static_cast<GLsizei>(std::max(0.0f, d.clipRect.width)),
+                      static_cast<GLsizei>(std::max(0.0f, d.clipRect.height)));
         }
-        // One instanced draw keeps the prims in order, so blending stays back to front.
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
-                              reinterpret_cast<void*>(static_cast<size_t>(s.first) * sizeof(UiPrim)));
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
-                              reinterpret_cast<void*>(static_cast<size_t>(s.first) * sizeof(UiPrim) + 16));
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
-                              reinterpret_cast<void*>(static_cast<size_t>(s.first) * sizeof(UiPrim) + 32));
-        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
-                              reinterpret_cast<void*>(static_cast<size_t>(s.first) * sizeof(UiPrim) + 48));
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, s.count);
+        // One instanced draw keeps its prims in order, so blending stays back to front.
+        for (GLuint a = 1; a <= 4; ++a)
+            glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
+                                  reinterpret_cast<void*>(static_cast<size_t>(d.first) * sizeof(UiPrim) + (a - 1) * 16));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, d.count);
         ++calls;
-        if (s.clip) glDisable(GL_SCISSOR_TEST);
+        if (d.clip) glDisable(GL_SCISSOR_TEST);
     }
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
