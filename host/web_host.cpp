@@ -68,8 +68,8 @@ EM_JS(void, JsAskMotionPermission, (), {
     try {
         if (typeof DeviceOrientationEvent !== "undefined" && typeof DeviceOrientationEvent.requestPermission === "function")
             DeviceOrientationEvent.requestPermission().then((answer) => {
-                if (answer !== "granted") console.warn("busgame: tilt steering needs the phone's orientation, which was refused");
-            }).catch(() => {});
+                if (answer !== "granted") Module._busgame_web_motion_refused();
+            }).catch(() => Module._busgame_web_motion_refused());
     } catch (e) {}
 });
 
@@ -264,6 +264,12 @@ void WebHost::KeyDown(const char* key) {
 
 void WebHost::KeyUp(const char* key) {
     if (const char* b = BindingOf(key)) presenter_.KeyUp(b);
+}
+
+void WebHost::MotionRefused() {
+    if (!engine::Engine::Current()) return;
+    engine::MotionSensor::ReportRefused();
+    renderer_.ShowNotice("Motion sensor refused: tilt steering off", seconds_ + 4);
 }
 
 void WebHost::Tilt(double beta, double gamma) {

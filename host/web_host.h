@@ -67,6 +67,8 @@ public:
     void KeyUp(const char* key);
     // The phone's orientation changed (degrees, as deviceorientation gives them).
     void Tilt(double beta, double gamma);
+    // The browser would not share the orientation: tilt goes off, with a word why.
+    void MotionRefused();
 
 private:
     WebHost() = default;

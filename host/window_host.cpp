@@ -225,9 +225,9 @@ void WindowHost::Draw(double dt) {
     glfwGetFramebufferSize(impl_->window, &fw, &fh);
     const double t0 = CpuSeconds();
     // The desktop's own scale (2 on a high-density screen) is its pixels to a dp.
-    float xscale = 1, yscale = 1;
+    float xscale = 1;
 #if GLFW_VERSION_MAJOR * 100 + GLFW_VERSION_MINOR >= 303
-    glfwGetWindowContentScale(impl_->window, &xscale, &yscale);
+    glfwGetWindowContentScale(impl_->window, &xscale, nullptr);
 #endif
     const engine::FrameView& v =
         presenter_.Build({static_cast<float>(std::max(fw, 1)), static_cast<float>(std::max(fh, 1))}, xscale);

@@ -8,6 +8,12 @@ using namespace SavedProgress;
 
 void DeviceSetting::OnEnable() { ShowSwitches(); }
 
+void DeviceSetting::Update() {
+    if (TiltSteering.Get() != 1 || !MotionSensor::refused()) return;
+    TiltSteering.Set(0);
+    ShowSwitches();
+}
+
 void DeviceSetting::onTiltClick() {
     const bool on = TiltSteering.Get() != 1;
     TiltSteering.Set(on ? 1 : 0);

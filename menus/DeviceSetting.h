@@ -19,6 +19,8 @@ public:
 
     // Shows the stored switches each time the panel opens.
     void OnEnable() override;
+    // A refused orientation turns tilt steering back off, where the player sees it.
+    void Update() override;
     void onTiltClick();
     void onVibrationClick();
 

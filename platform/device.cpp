@@ -23,6 +23,7 @@ struct DeviceState {
     bool vibrationOn = true;
     int vibrations = 0;
     bool hasTilt = false;
+    bool tiltRefused = false;
     TiltReading tilt;
 };
 
@@ -98,6 +99,11 @@ void MotionSensor::Report(const TiltReading& r) {
 }
 bool MotionSensor::hasReading() { return Device().hasTilt; }
 TiltReading MotionSensor::reading() { return Device().tilt; }
-void MotionSensor::RequestPermission() { HostRequests::Get().askMotionPermission = true; }
+void MotionSensor::RequestPermission() {
+    Device().tiltRefused = false;
+    HostRequests::Get().askMotionPermission = true;
+}
+void MotionSensor::ReportRefused() { Device().tiltRefused = true; }
+bool MotionSensor::refused() { return Device().tiltRefused; }
 
 }  // namespace engine

@@ -86,6 +86,10 @@ public:
     // Some browsers share the orientation only once the player allows it, and ask
     // only inside the player's own tap: the host asks when it next handles input.
     static void RequestPermission();
+    // The player (or the browser) would not share it: tilt steering cannot work
+    // until it is asked for again.
+    static void ReportRefused();
+    static bool refused();
 };
 
 }  // namespace engine

@@ -84,7 +84,7 @@ void BindPadInLevel() {
     });
 
     auto* tilt = gm->gameObject()->AddComponent<TiltSteering>();
-    tilt->steering = SavedProgress::TiltSteering.Get() == 1;
+    tilt->steering = SavedProgress::TiltSteering.Get() == 1 && !MotionSensor::refused();
     if (GameObject* start = GameObject::FindByPath("HUD/StartButton"))
         if (auto* b = start->GetComponent<Button>()) Wire(b, BIND(tilt, &TiltSteering::Recenter));
 }

@@ -210,6 +210,10 @@ EMSCRIPTEN_KEEPALIVE void busgame_web_backspace() {
 EMSCRIPTEN_KEEPALIVE void busgame_web_end_edit() {
     if (g_game) g_game->host->EndEdit();
 }
+// The browser would not share the phone's orientation.
+EMSCRIPTEN_KEEPALIVE void busgame_web_motion_refused() {
+    if (g_game) g_game->host->MotionRefused();
+}
 }
 
 int main() {

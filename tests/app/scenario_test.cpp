@@ -613,7 +613,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ExcerptTest, ::testing::Values(
 
 // QA reads docs/scenarios.md: every command, those of other files too, is there.
 TEST(ScenarioCommands, EveryCommandIsDocumented) {
-    const auto docs = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "docs" / "scenarios.md";
+    const auto docs = std::filesystem::path(BUSGAME_SOURCE_DIR) / "docs" / "scenarios.md";
     std::ifstream in(docs);
     ASSERT_TRUE(in) << docs;
     std::vector<std::string> headings;

@@ -263,6 +263,27 @@ TEST_F(MenuTest, EveryOpeningPutsTheOrbitingCameraBackAtItsStart) {
     EXPECT_NEAR(cam->yaw, yaw, 1.0f) << "back at the start, turning slowly from there";
 }
 
+// A phone that will not share its orientation leaves tilt steering off, on the
+// switch the player sees; asking again (turning it on once more) may be granted.
+TEST_F(MenuTest, ARefusedOrientationTurnsTiltSteeringBackOff) {
+    FirstRunDone();
+    LoadMenu();
+    Press(M + "SettingsButton");
+    h.Frame();
+    auto caption = [] { return Get<Text>(M + "SettingsPanel/TiltButton/Caption")->text; };
+    Press(M + "SettingsPanel/TiltButton");
+    ASSERT_EQ(PlayerPrefs::GetInt("TiltSteering"), 1);
+    MotionSensor::ReportRefused();
+    h.Frame();
+    EXPECT_EQ(PlayerPrefs::GetInt("TiltSteering"), 0);
+    EXPECT_EQ(caption(), "Tilt steering: off");
+    Press(M + "SettingsPanel/TiltButton");
+    h.Frame();
+    EXPECT_EQ(PlayerPrefs::GetInt("TiltSteering"), 1);
+    EXPECT_EQ(caption(), "Tilt steering: on");
+    HostRequests::Get().askMotionPermission = false;
+}
+
 // The settings' tilt and vibration switches: saved at once, tilt asks for the
 // phone's orientation as it is turned on, and the level's tilt steering reads it.
 TEST_F(MenuTest, TheTiltAndVibrationSwitchesAreSavedAndAskWhatTheyNeed) {

@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startServer, launchBrowser, localContext, testPageDir } from './support.mjs';
 import * as P from './page.mjs';
+import { decodePng, share } from './png.mjs';
 
 const BUS = 'Buses/Bus0';
 
@@ -149,6 +150,37 @@ test('a scripted pad and the phone\'s tilt each steer the bus both ways and stop
     await setPad(page, { connected: false });
     await P.until(page, async () => !(await gasHeld(page)), 'the gas let go');
     await untilStill(page, 'the bus rolled to a stop with nothing on the gas');
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+});
+
+test('a phone that refuses its orientation leaves tilt steering off, and says so', async () => {
+  const server = await startServer(testPageDir);
+  const browser = await launchBrowser();
+  try {
+    const context = await localContext(browser, server);
+    await context.addInitScript(() => {
+      window.__asked = 0;
+      window.DeviceOrientationEvent.requestPermission = () => { window.__asked++; return Promise.resolve('denied'); };
+    });
+    const page = await context.newPage();
+    await P.loaded(page, server.url);
+    for (const p of ['Menu/AvatarScreen/NextButton', 'Menu/ProfilePages/PlayerPanel/SaveButton',
+                     'Menu/ProfilePages/PlayerSelection/SaveButton', 'Menu/ProfilePages/CountryPanel/SaveButton',
+                     'Menu/MainMenu/SettingsButton'])
+      await P.tap(page, p);
+    await page.waitForTimeout(500);
+    // The notice is a dark strip along the bottom, over the light settings panel.
+    const dark = async () => share(decodePng(await page.screenshot()), [0.3, 0.75, 0.7, 0.98],
+                                   ([r, g, b]) => r + g + b < 120);
+    const before = await dark();
+    await P.tap(page, 'Menu/MainMenu/SettingsPanel/TiltButton');
+    await P.until(page, async () => (await page.evaluate(() => window.__asked)) === 1, 'asked for the orientation');
+    await P.until(page, async () => (await P.pref(page, 'TiltSteering')) === 0, 'tilt switched back off');
+    const after = await dark();
+    assert.ok(after > before + 0.2, `a notice along the bottom: dark ${before.toFixed(2)} before, ${after.toFixed(2)} after`);
   } finally {
     await browser.close();
     server.stop();
