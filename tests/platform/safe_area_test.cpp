@@ -119,6 +119,12 @@ TEST(SafeArea, ABannerHoldsItsRoomFromItsRequestUntilItIsHidden) {
     h.Run(0.5);
     EXPECT_EQ(sdk::AdNetwork::Presentation().bannerCount, 1);
     EXPECT_EQ(p.Build({844, 390}).safeArea, below);
+    // Out of sight under a full-screen ad, it keeps its room for its return.
+    banner->HideKeepingRoom();
+    EXPECT_EQ(sdk::AdNetwork::Presentation().bannerCount, 0);
+    EXPECT_EQ(p.Build({844, 390}).safeArea, below);
+    banner->Show();
+    EXPECT_EQ(sdk::AdNetwork::Presentation().bannerCount, 1);
     banner->Hide();
     EXPECT_EQ(p.Build({844, 390}).safeArea, (Rect{0, 0, 844, 390}));
 }
