@@ -106,11 +106,10 @@ Areas SafeArea(const ads::AdPresentation& p, Vector2 screen) {
 
 // What covers the screen under it: a modal panel, or a screen marked to be laid
 // out clear of every banner (the loading screen). It lies in the modal area.
-bool Covers(const GameObject& g) {
-    if (const auto* rt = g.GetComponent<RectTransform>(); rt && rt->clearOfAllBanners) return true;
-    const Image* image = g.GetComponent<Image>();
-    return image && image->enabled() && image->sprite() == "panel";
+bool Covers(const RectTransform* rt, const Image* image) {
+    return (rt && rt->clearOfAllBanners) || (image && image->enabled() && image->sprite() == "panel");
 }
+bool Covers(const GameObject& g) { return Covers(g.GetComponent<RectTransform>(), g.GetComponent<Image>()); }
 
 // A covering object's parent rect, kept clear of the banners at the screen's sides.
 Rect Clear(const Rect& parent, const Rect& modal) {
@@ -203,10 +202,11 @@ public:
         }
         const size_t firstQuad = v_.ui.size();
         Rect rect = parentRect;
+        Image* image = g->GetComponent<Image>();
         // A root canvas covers the screen; any other rect is laid out in its parent's,
         // and what covers the screen, in the part of it clear of every banner.
         if (auto* rt = g->GetComponent<RectTransform>(); rt && !(!g->parent() && g->GetComponent<Canvas>())) {
-            const bool covers = Covers(*g);
+            const bool covers = Covers(rt, image);
             covered_ = covered_ || covers;
             rect = ChildRect(covers ? Clear(parentRect, v_.modalArea) : parentRect, *rt, v_.compact);
             if (IsControl(*g)) rect = ThumbSized(rect, v_);
@@ -216,7 +216,6 @@ public:
         // panel sliding away must not press its OK again.
         if (frozen || ghost) control.interactable = false;
         const bool ownControl = control.id && !(control.id == inherited.id);
-        Image* image = g->GetComponent<Image>();
         if (image && !image->enabled()) image = nullptr;
         // A screen's own backdrop (the loading screen's) covers the whole screen,
         // banners' room too, and everything drawn before it.
