@@ -454,8 +454,8 @@ const FrameView& Presenter::Build(Vector2 screen, float density) {
     for (size_t i = 1; i < uiRoots_.size(); ++i)
         for (size_t j = i; j > 0 && uiRoots_[j - 1].first > uiRoots_[j].first; --j) std::swap(uiRoots_[j - 1], uiRoots_[j]);
     for (auto& entry : uiRoots_) b.UiRoot(entry.second);
-    // A banner at the side with nothing covering the screen (a dialog's rectangle
-    // still up as it goes): the screen itself keeps clear of it, laid out again.
+    // A banner at the side with nothing covering the screen (a rectangle left up
+    // with no dialog): the screen itself keeps clear of it, laid out again.
     if (!b.TakeCovered() && !(v.modalArea == v.safeArea)) {
         v.safeArea = v.modalArea;
         v.ui.clear();
