@@ -1,7 +1,7 @@
-// The window host's frame at 1280x720 in the gameplay scene while driving: frames
-// a second (a whole frame: tick, view, drawing, swap), the CPU time of building the
-// frame view and of submitting it to GL, draw calls, the pixels filled per screen
-// pixel, and allocations in a steady frame. Goals: at least 60 fps on all cores and
+// The window host's frame at 1280x720 in the gameplay scene while driving (by day, or
+// at night with "night"): frames a second (a whole frame: tick, view, drawing, swap),
+// the CPU time of building the frame view and of submitting it to GL, draw calls, the
+// pixels filled per screen pixel, and allocations in a steady frame. Goals: at least 60 fps on all cores and
 // 30 on two (the software renderer is bound by filling pixels), under 100 draw calls,
 // no allocation in a steady frame. Prints the figures; asserts nothing.
 // Needs a display (scripts/bench starts a virtual one).
@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
     // Another size on the command line (host_frame 640 360) shows how the cost follows the pixels;
     // a third figure fixes the world's resolution scale (1: the window's own) instead of
     // letting the frame time choose it.
+    // "night" as the last word: the same level at night, its headlights and street lights
+    // on ("day", the default, may be said too).
+    const std::string when = argc >= 2 ? argv[argc - 1] : "";
+    const bool night = when == "night";
+    if (night || when == "day") --argc;
     if (argc >= 3) {
         wo.width = std::max(64, std::atoi(argv[1]));
         wo.height = std::max(64, std::atoi(argv[2]));
@@ -60,6 +65,7 @@ int main(int argc, char** argv) {
     scenes::RegisterGameScenes(content);
     PlayerPrefs::SetInt("FirstTime", 1);
     PlayerPrefs::SetInt("ProfileDone", 1);
+    if (night) PlayerPrefs::SetInt("ModeToPlay", 3);
     SceneManager::LoadScene(scenes::kGameplayScene);
     const double step = 1.0 / 60;
     for (int i = 0; i < 10; ++i) window->Frame(eng, step);
@@ -74,6 +80,7 @@ int main(int argc, char** argv) {
     const int frames = 300;
     double build = 0, submit = 0;
     int calls = 0, shapes = 0, prims = 0, worldMin = 1 << 30, worldMax = 0;
+    float kmhMin = 1e9f, kmhMax = 0;
     const uint64_t allocBefore = bench::Allocations();
     const double t0 = Now();
     for (int i = 0; i < frames; ++i) {
@@ -85,6 +92,9 @@ int main(int argc, char** argv) {
         prims = std::max(prims, window->stats().uiPrims);
         worldMin = std::min(worldMin, window->stats().worldWidth);
         worldMax = std::max(worldMax, window->stats().worldWidth);
+        const float kmh = PlayerVehicle::Current() ? PlayerVehicle::Current()->speed() : 0;
+        kmhMin = std::min(kmhMin, kmh);
+        kmhMax = std::max(kmhMax, kmh);
     }
     const double wall = Now() - t0;
     const uint64_t allocs = bench::Allocations() - allocBefore;
@@ -98,9 +108,9 @@ int main(int argc, char** argv) {
     };
     const double noUi = timed(true, false), noStretch = timed(false, true);
     const double overdraw = window->MeasureOverdraw();
-    const float kmh = PlayerVehicle::Current() ? PlayerVehicle::Current()->speed() : 0;
 
-    std::printf("host frame, %dx%d, gameplay scene while driving (%.0f km/h):\n", wo.width, wo.height, kmh);
+    std::printf("host frame, %dx%d, gameplay scene %s while driving (%.0f-%.0f km/h):\n", wo.width, wo.height,
+                night ? "at night" : "by day", kmhMin, kmhMax);
     std::printf("  frames a second        %6.1f   (goal: 60 on all cores, 30 on 2)\n", frames / wall);
     std::printf("  build the frame view   %6.3f ms a frame\n", build / frames * 1000);
     std::printf("  submit to GL           %6.3f ms a frame\n", submit / frames * 1000);

@@ -182,6 +182,81 @@ Rect Painter::Text(std::string_view text, Rect r, Color c, float maxPx, Align al
     return {inkX0, top - block, std::max(0.0f, inkX1 - inkX0), block};
 }
 
+PrimShader ShaderOf(const UiPrim& p) {
+    const int mode = static_cast<int>(p.params[0]);
+    if (mode == kGlyph) return PrimShader::Glyph;
+    // Square and upright: its edges fall along the pixels' own, no shape to work out.
+    if (mode == kBox && p.params[1] < 0.5f && p.params[3] == 0) return PrimShader::Plain;
+    return PrimShader::Shape;
+}
+
+namespace {
+
+// The screen box a prim's pixels lie in, turned or not.
+Rect Bounds(const UiPrim& p) {
+    const float c = std::fabs(std::cos(p.params[3])), s = std::fabs(std::sin(p.params[3]));
+    const float hw = (p.rect[2] * c + p.rect[3] * s) / 2, hh = (p.rect[2] * s + p.rect[3] * c) / 2;
+    const float cx = p.rect[0] + p.rect[2] / 2, cy = p.rect[1] + p.rect[3] / 2;
+    return {cx - hw, cy - hh, 2 * hw, 2 * hh};
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.xMax(), b.xMax()) - x0, std::max(a.yMax(), b.yMax()) - y0};
+}
+
+}  // namespace
+
+void Painter::Batch() {
+    batched_.clear();
+    draws_.clear();
+    next_.assign(prims_.size(), -1);
+    bounds_.resize(prims_.size());
+    for (const UiSegment& seg : segments_) {
+        runs_.clear();
+        for (int i = seg.first; i < seg.first + seg.count; ++i) {
+            const UiPrim& p = prims_[static_cast<size_t>(i)];
+            const PrimShader shader = ShaderOf(p);
+            const Rect b = bounds_[static_cast<size_t>(i)] = Bounds(p);
+            // The latest run holding a prim this one covers: it must be drawn after that.
+            int after = -1;
+            for (int r = static_cast<int>(runs_.size()) - 1; r >= 0 && after < 0; --r) {
+                const Run& run = runs_[static_cast<size_t>(r)];
+                if (!Overlap(run.bounds, b)) continue;
+                for (int j = run.head; j >= 0; j = next_[static_cast<size_t>(j)])
+                    if (Overlap(bounds_[static_cast<size_t>(j)], b)) {
+                        after = r;
+                        break;
+                    }
+            }
+            // Into the last run of its shader when nothing it covers is drawn later.
+            int into = -1;
+            for (int r = static_cast<int>(runs_.size()) - 1; r >= std::max(after, 0); --r)
+                if (runs_[static_cast<size_t>(r)].shader == shader) {
+                    into = r;
+                    break;
+                }
+            if (into < 0) {
+                runs_.push_back({shader, b, i, i, 1});
+                continue;
+            }
+            Run& run = runs_[static_cast<size_t>(into)];
+            next_[static_cast<size_t>(run.tail)] = i;
+            run.tail = i;
+            run.bounds = Union(run.bounds, b);
+            ++run.count;
+        }
+        for (const Run& run : runs_) {
+            draws_.push_back({static_cast<int>(batched_.size()), run.count, run.shader, seg.clip, seg.clipRect});
+            for (int j = run.head; j >= 0; j = next_[static_cast<size_t>(j)]) batched_.push_back(prims_[static_cast<size_t>(j)]);
+        }
+    }
+}
+
 void Painter::StartSegment(bool clip, Rect r) {
     if (!segments_.empty()) segments_.back().count = static_cast<int>(prims_.size()) - segments_.back().first;
     segments_.push_back({static_cast<int>(prims_.size()), 0, clip, r});

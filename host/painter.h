@@ -25,6 +25,19 @@ struct UiSegment {
     engine::Rect clipRect;
 };
 
+// What a prim needs of the shader, each kind its own program: a software renderer
+// pays on every pixel for every path one shader could take.
+enum class PrimShader { Plain, Glyph, Shape };  // a square box; a glyph; rounded boxes, discs, rings
+PrimShader ShaderOf(const UiPrim& p);
+
+// Prims of one shader drawn in one call, with the segment's clip.
+struct UiDraw {
+    int first = 0, count = 0;
+    PrimShader shader = PrimShader::Plain;
+    bool clip = false;
+    engine::Rect clipRect;
+};
+
 class Painter {
 public:
     explicit Painter(Font& font) : font_(font) {}
@@ -35,6 +48,11 @@ public:
     // A notice in a dark strip over the bottom of the screen, over everything painted.
     void Notice(std::string_view text, const engine::FrameView& v);
     const std::vector<UiSegment>& segments() const { return segments_; }
+    // The prims regrouped into as few draws of one shader as keep every two prims that
+    // overlap in their order (the rest may trade places), and those draws in order.
+    void Batch();
+    const std::vector<UiPrim>& batched() const { return batched_; }
+    const std::vector<UiDraw>& draws() const { return draws_; }
 
     // Building blocks, public for the pictures.
     void Box(engine::Rect r, engine::Color c, float radius = 0, float gradient = 0, float angle = 0);
@@ -68,6 +86,16 @@ private:
     const engine::FrameView* view_ = nullptr;
     std::vector<UiPrim> prims_;
     std::vector<UiSegment> segments_;
+    std::vector<UiPrim> batched_;
+    std::vector<UiDraw> draws_;
+    struct Run {
+        PrimShader shader;
+        engine::Rect bounds;
+        int head = -1, tail = -1, count = 0;  // its prims, linked through next_
+    };
+    std::vector<Run> runs_;
+    std::vector<int> next_;
+    std::vector<engine::Rect> bounds_;
     std::vector<GlyphQuad> glyphs_;
     std::vector<std::string_view> lines_;
 };

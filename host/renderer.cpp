@@ -21,7 +21,9 @@ using engine::Vector3;
 
 namespace {
 
-const char* kWorldVs = R"(#version 300 es
+// Both world shaders are compiled with SPOTS (headlights) and LAMPS (street lights
+// per shape) defined in front of them.
+const char* kWorldVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aTint;  // rgb: times the colour; a: how much skin
@@ -29,10 +31,17 @@ layout(location = 3) in vec3 iPos;
 layout(location = 4) in vec4 iRot;
 layout(location = 5) in vec3 iSize;
 layout(location = 6) in vec4 iColor;  // a < 0.5: unlit
+layout(location = 7) in vec4 iLamps;  // the street lights that reach this shape, by index; -1: none
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+#if LAMPS > 0
+uniform vec3 uPointPos[8];
+uniform vec3 uPointColor[8];
+flat out vec3 vLampPos[LAMPS];
+flat out vec3 vLampColor[LAMPS];
+#endif
 vec3 rotate(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
     return v + q.w * t + cross(q.xyz, t);
@@ -43,11 +52,21 @@ void main() {
     vNormal = rotate(iRot, normalize(aNormal / max(iSize, vec3(0.001))));
     vec3 skin = vec3(0.93, 0.76, 0.6);
     vColor = vec4(mix(iColor.rgb * aTint.rgb, skin, aTint.a), iColor.a);
+#if LAMPS > 0
+    for (int i = 0; i < LAMPS; ++i) {
+        int k = int(iLamps[i]);
+        vLampPos[i] = uPointPos[max(k, 0)];
+        vLampColor[i] = k >= 0 ? uPointColor[k] : vec3(0.0);
+    }
+#endif
     gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
-const char* kWorldFs = R"(#version 300 es
+// A fixed count of lights per program: a software renderer runs a loop with a bound
+// read at run time to its end on every pixel, and that cost more than the rest of
+// the world's drawing. Each shape brings only the street lights that reach it.
+const char* kWorldFs = R"(
 precision mediump float;
 in vec3 vWorld;
 in vec3 vNormal;
@@ -58,13 +77,15 @@ uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
-uniform int uSpots;
-uniform vec3 uSpotPos[2];
-uniform vec3 uSpotDir[2];
-uniform vec3 uSpotColor[2];
-uniform int uPoints;
-uniform vec3 uPointPos[8];
-uniform vec3 uPointColor[8];
+#if SPOTS > 0
+uniform vec3 uSpotPos[SPOTS];
+uniform vec3 uSpotDir[SPOTS];
+uniform vec3 uSpotColor[SPOTS];
+#endif
+#if LAMPS > 0
+flat in vec3 vLampPos[LAMPS];
+flat in vec3 vLampColor[LAMPS];
+#endif
 out vec4 outColor;
 void main() {
     vec3 c = vColor.rgb;
@@ -72,24 +93,31 @@ void main() {
         vec3 n = normalize(vNormal);
         float sky = 0.75 + 0.25 * n.y;
         vec3 light = uAmbient * sky + uSunColor * max(dot(n, -uSunDir), 0.0);
-        for (int i = 0; i < 2; ++i) {
-            if (i >= uSpots) break;
-            vec3 d = vWorld - uSpotPos[i];
-            float dist = length(d);
-            vec3 l = d / max(dist, 0.001);
-            float cone = smoothstep(0.78, 0.93, dot(l, uSpotDir[i]));
-            float fall = clamp(1.0 - dist / 75.0, 0.0, 1.0);
+#if SPOTS > 0
+        {
+            // The two lamps either side of the bus's nose, from their midpoint: each lamp
+            // lies square to the beams' direction, so only its distance differs.
+            vec3 mid = 0.5 * (uSpotPos[0] + uSpotPos[1]);
+            vec3 side = 0.5 * (uSpotPos[1] - uSpotPos[0]);
+            vec3 d = vWorld - mid;
+            float dd = dot(d, d), ds = 2.0 * dot(d, side), ss = dot(side, side), along = dot(d, uSpotDir[0]);
+            float inv = inversesqrt(max(dd, 1e-6));
+            float fall = clamp(1.0 - dd * inv / 75.0, 0.0, 1.0);
+            float cone = smoothstep(0.78, 0.93, along * inversesqrt(max(dd - ds + ss, 1e-6))) +
+                         smoothstep(0.78, 0.93, along * inversesqrt(max(dd + ds + ss, 1e-6)));
             // Headlights skim the road: it is lit as a driver sees it, not by the grazing angle.
-            light += uSpotColor[i] * cone * fall * fall * max(dot(n, -l), 0.7);
+            light += uSpotColor[0] * cone * fall * fall * max(-dot(n, d) * inv, 0.7);
         }
-        // Street lights: a warm pool under each, gone some 26 m out.
-        for (int i = 0; i < 8; ++i) {
-            if (i >= uPoints) break;
-            vec3 d = vWorld - uPointPos[i];
+#endif
+#if LAMPS > 0
+        // Street lights: a warm pool under each, gone LAMP_REACH metres out.
+        for (int i = 0; i < LAMPS; ++i) {
+            vec3 d = vWorld - vLampPos[i];
             float dist = length(d);
-            float fall = clamp(1.0 - dist / 26.0, 0.0, 1.0);
-            light += uPointColor[i] * fall * fall * max(dot(n, -d / max(dist, 0.001)), 0.3);
+            float fall = clamp(1.0 - dist / LAMP_REACH, 0.0, 1.0);
+            light += vLampColor[i] * fall * fall * max(dot(n, -d / max(dist, 0.001)), 0.3);
         }
+#endif
         c *= light;
     }
     float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
@@ -187,10 +215,10 @@ layout(location = 3) in vec4 iUv;
 layout(location = 4) in vec4 iParams;
 uniform vec2 uScreen;
 out vec2 vLocal;
-out vec2 vSize;
-out vec4 vColor;
-out vec4 vUv;
-out vec4 vParams;
+flat out vec2 vSize;
+flat out vec4 vColor;
+flat out vec4 vUv;
+flat out vec4 vParams;
 void main() {
     vec2 half_ = iRect.zw * 0.5;
     vec2 p = (aCorner - 0.5) * iRect.zw;
@@ -205,36 +233,58 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 300 es
+// The UI's three fragment shaders, one per PrimShader.
+const char* kUiPlainFs = R"(#version 300 es
 precision mediump float;
 in vec2 vLocal;
-in vec2 vSize;
-in vec4 vColor;
-in vec4 vUv;
-in vec4 vParams;
+flat in vec4 vColor;
+flat in vec4 vParams;
+out vec4 outColor;
+void main() {
+    vec4 c = vColor;
+    c.rgb *= 1.0 + vParams.z * (vLocal.y - 0.5);
+    outColor = vec4(c.rgb * c.a, c.a);
+}
+)";
+
+const char* kUiGlyphFs = R"(#version 300 es
+precision mediump float;
+in vec2 vLocal;
+flat in vec4 vColor;
+flat in vec4 vUv;
 uniform sampler2D uAtlas;
+out vec4 outColor;
+void main() {
+    vec2 uv = vec2(mix(vUv.x, vUv.z, vLocal.x), mix(vUv.w, vUv.y, vLocal.y));
+    float a = vColor.a * texture(uAtlas, uv).r;
+    if (a <= 0.002) discard;
+    outColor = vec4(vColor.rgb * a, a);
+}
+)";
+
+const char* kUiShapeFs = R"(#version 300 es
+precision mediump float;
+in vec2 vLocal;
+flat in vec2 vSize;
+flat in vec4 vColor;
+flat in vec4 vParams;
 out vec4 outColor;
 void main() {
     int mode = int(vParams.x + 0.5);
     vec4 c = vColor;
-    if (mode == 1) {
-        vec2 uv = vec2(mix(vUv.x, vUv.z, vLocal.x), mix(vUv.w, vUv.y, vLocal.y));
-        c.a *= texture(uAtlas, uv).r;
+    vec2 p = (vLocal - 0.5) * vSize;
+    float d;
+    if (mode == 0) {
+        float r = vParams.y;
+        vec2 q = abs(p) - (vSize * 0.5 - r);
+        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        c.rgb *= 1.0 + vParams.z * (vLocal.y - 0.5);
     } else {
-        vec2 p = (vLocal - 0.5) * vSize;
-        float d;
-        if (mode == 0) {
-            float r = vParams.y;
-            vec2 q = abs(p) - (vSize * 0.5 - r);
-            d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-            c.rgb *= 1.0 + vParams.z * (vLocal.y - 0.5);
-        } else {
-            float rad = min(vSize.x, vSize.y) * 0.5;
-            d = length(p) - rad;
-            if (mode == 3) d = abs(d + vParams.z * 0.5) - vParams.z * 0.5;
-        }
-        c.a *= clamp(0.5 - d, 0.0, 1.0);
+        float rad = min(vSize.x, vSize.y) * 0.5;
+        d = length(p) - rad;
+        if (mode == 3) d = abs(d + vParams.z * 0.5) - vParams.z * 0.5;
     }
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
     if (c.a <= 0.002) discard;
     outColor = vec4(c.rgb * c.a, c.a);
 }
@@ -282,14 +332,27 @@ struct Vertex {
     float pos[3], normal[3], tint[4];
 };
 
-struct Mesh {
-    GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
-    GLsizei indexCount = 0;
+// Street lights per shape the world's programs are built for (a shape's count is
+// rounded up, the rest left dark), and how far a light reaches.
+constexpr int kLampCounts[] = {0, 1, 2, 4};
+constexpr size_t kLampClasses = std::size(kLampCounts);
+constexpr float kLampReach = 26;
+
+// One shape's instances of one lamp count: their buffer and the arrays reading it.
+struct InstanceSet {
+    GLuint vao = 0, buffer = 0;
     size_t capacity = 0;  // instances the buffer holds
+};
+
+struct Mesh {
+    GLuint vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    std::array<InstanceSet, kLampClasses> sets;  // by lamp count
 };
 
 struct Instance {
     float pos[3], rot[4], size[3], color[4];
+    float lamps[4];  // indices into the frame's street lights, -1 past the last
 };
 
 void AddQuad(std::vector<Vertex>& v, std::vector<uint16_t>& idx, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n,
@@ -416,6 +479,18 @@ bool Invert(const Mat4& in, Mat4& out) {
     return true;
 }
 
+// The world's program for one count of lights, with its uniforms.
+struct WorldProgram {
+    GLuint id = 0;
+    int spots = 0, lamps = 0;  // headlights, street lights per shape
+    GLint viewProj = -1, sunDir = -1, sunColor = -1, ambient = -1, fogColor = -1, fog = -1, camPos = -1, spotPos = -1,
+          spotDir = -1, spotColor = -1, pointPos = -1, pointColor = -1;
+};
+
+// Headlights (none, or a bus's two) the world's programs are built for.
+constexpr int kSpotCounts[] = {0, 2};
+constexpr int kMaxLamps = 8;  // street lights in a frame: the nearest lit ones
+
 struct Puff {
     Vector3 pos, vel;
     float age = 0, life = 1, size = 1;
@@ -428,9 +503,16 @@ struct Renderer::Impl {
     Painter painter{font};
     std::string notice;
     double noticeUntil = -1;
-    GLuint world = 0, sky = 0, puffs = 0, ui = 0, stretch = 0;
+    // By headlights and by lamp class; built when first needed.
+    std::array<std::array<WorldProgram, kLampClasses>, 2> worlds;
+    GLuint sky = 0, puffs = 0, stretch = 0;
+    std::array<GLuint, 3> ui{};  // by PrimShader
+    std::array<GLint, 3> uScreen{-1, -1, -1};
     std::array<Mesh, 5> meshes;  // by Shape
-    std::array<std::vector<Instance>, 5> batches;
+    std::array<std::array<std::vector<Instance>, kLampClasses>, 5> batches;  // by Shape, by lamp class
+    // The frame's street lights (the lit ones nearest the camera).
+    int lampCount = 0;
+    std::array<Vector3, kMaxLamps> lampAt;
     GLuint quadVbo = 0, uiVao = 0, uiInst = 0, puffVao = 0, puffInst = 0, skyVao = 0, atlas = 0;
     size_t uiCapacity = 0, puffCapacity = 0;
     uint64_t atlasVersion = 0;
@@ -440,11 +522,9 @@ struct Renderer::Impl {
     std::vector<std::pair<float, Instance>> planes;  // sorted small to large
     std::vector<std::pair<float, Instance>> solids;  // boxes, sorted near to far
     // Uniform locations.
-    GLint wViewProj = -1, wSunDir = -1, wSunColor = -1, wAmbient = -1, wFogColor = -1, wFog = -1, wCamPos = -1,
-          wSpots = -1, wSpotPos = -1, wSpotDir = -1, wSpotColor = -1, wPoints = -1, wPointPos = -1, wPointColor = -1;
     GLint sInv = -1, sSky = -1, sHorizon = -1;
     GLint pViewProj = -1, pRight = -1, pUp = -1, pColor = -1;
-    GLint uScreen = -1, uAtlasLoc = -1, stScene = -1;
+    GLint uAtlasLoc = -1, stScene = -1;
     // The frame's camera.
     Mat4 viewProj;
     Vector3 camPos, camFwd, camRight, camUp;
@@ -459,8 +539,10 @@ struct Renderer::Impl {
     double lastDraw = 0, smoothed = 0;
     int sinceChange = 0;
 
+    const WorldProgram* World(int spots, size_t lampClass);
+    void Add(Shape shape, Instance in);
     void MakeMesh(Shape shape, const std::vector<Vertex>& v, const std::vector<uint16_t>& idx);
-    void Upload(Mesh& m, const std::vector<Instance>& inst);
+    void Upload(InstanceSet& set, const std::vector<Instance>& inst);
     void Camera(const FrameView& v, int w, int h);
     bool Visible(const Drawable& d, const FrameView& v) const;
     int DrawWorld(const FrameView& v, int& shapes, int& culled, bool withSky);
@@ -542,16 +624,21 @@ bool Renderer::Impl::Target(int w, int h) {
 Renderer::Renderer() : impl_(new Impl) {}
 
 Renderer::~Renderer() {
-    if (impl_->world) {
-        glDeleteProgram(impl_->world);
+    if (impl_->sky) {
+        for (auto& row : impl_->worlds)
+            for (WorldProgram& w : row)
+                if (w.id) glDeleteProgram(w.id);
         glDeleteProgram(impl_->sky);
         glDeleteProgram(impl_->puffs);
-        glDeleteProgram(impl_->ui);
+        for (GLuint u : impl_->ui) glDeleteProgram(u);
         glDeleteProgram(impl_->stretch);
         for (Mesh& m : impl_->meshes) {
-            glDeleteVertexArrays(1, &m.vao);
-            GLuint bufs[] = {m.vbo, m.ibo, m.instances};
-            glDeleteBuffers(3, bufs);
+            for (InstanceSet& set : m.sets) {
+                glDeleteVertexArrays(1, &set.vao);
+                glDeleteBuffers(1, &set.buffer);
+            }
+            GLuint bufs[] = {m.vbo, m.ibo};
+            glDeleteBuffers(2, bufs);
         }
         GLuint bufs[] = {impl_->quadVbo, impl_->uiInst, impl_->puffInst};
         glDeleteBuffers(3, bufs);
@@ -569,33 +656,38 @@ Renderer::~Renderer() {
 
 void Renderer::Impl::MakeMesh(Shape shape, const std::vector<Vertex>& v, const std::vector<uint16_t>& idx) {
     Mesh& m = meshes[static_cast<size_t>(shape)];
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tint)));
     glGenBuffers(1, &m.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(idx.size());
-    glGenBuffers(1, &m.instances);
-    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-    const struct {
-        GLuint loc;
-        GLint n;
-        size_t off;
-    } attrs[] = {{3, 3, offsetof(Instance, pos)}, {4, 4, offsetof(Instance, rot)}, {5, 3, offsetof(Instance, size)},
-                 {6, 4, offsetof(Instance, color)}};
-    for (const auto& a : attrs) {
-        glEnableVertexAttribArray(a.loc);
-        glVertexAttribPointer(a.loc, a.n, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(a.off));
-        glVertexAttribDivisor(a.loc, 1);
+    for (InstanceSet& set : m.sets) {
+        glGenVertexArrays(1, &set.vao);
+        glBindVertexArray(set.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tint)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        if (&set == &m.sets[0])
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(),
+                         GL_STATIC_DRAW);
+        glGenBuffers(1, &set.buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, set.buffer);
+        const struct {
+            GLuint loc;
+            GLint n;
+            size_t off;
+        } attrs[] = {{3, 3, offsetof(Instance, pos)}, {4, 4, offsetof(Instance, rot)}, {5, 3, offsetof(Instance, size)},
+                     {6, 4, offsetof(Instance, color)}, {7, 4, offsetof(Instance, lamps)}};
+        for (const auto& a : attrs) {
+            glEnableVertexAttribArray(a.loc);
+            glVertexAttribPointer(a.loc, a.n, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(a.off));
+            glVertexAttribDivisor(a.loc, 1);
+        }
     }
     glBindVertexArray(0);
 }
@@ -604,26 +696,17 @@ bool Renderer::Init(std::string& error) {
     Impl& I = *impl_;
     const char* fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     if (!I.font.Load(fontFile, error)) return false;
-    if (!(I.world = Program(kWorldVs, kWorldFs, error))) return false;
+    // The lights of a day and of a night: built now, so a shader's error shows at start-up.
+    if (!I.World(0, 0) || !I.World(2, kLampClasses - 1)) return (error = "the world's shaders do not build", false);
     if (!(I.sky = Program(kSkyVs, kSkyFs, error))) return false;
     if (!(I.puffs = Program(kPuffVs, kPuffFs, error))) return false;
-    if (!(I.ui = Program(kUiVs, kUiFs, error))) return false;
+    const char* uiFs[] = {kUiPlainFs, kUiGlyphFs, kUiShapeFs};
+    for (size_t i = 0; i < I.ui.size(); ++i) {
+        if (!(I.ui[i] = Program(kUiVs, uiFs[i], error))) return false;
+        I.uScreen[i] = glGetUniformLocation(I.ui[i], "uScreen");
+    }
     if (!(I.stretch = Program(kStretchVs, kStretchFs, error))) return false;
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    I.wViewProj = loc(I.world, "uViewProj");
-    I.wSunDir = loc(I.world, "uSunDir");
-    I.wSunColor = loc(I.world, "uSunColor");
-    I.wAmbient = loc(I.world, "uAmbient");
-    I.wFogColor = loc(I.world, "uFogColor");
-    I.wFog = loc(I.world, "uFog");
-    I.wCamPos = loc(I.world, "uCamPos");
-    I.wSpots = loc(I.world, "uSpots");
-    I.wSpotPos = loc(I.world, "uSpotPos");
-    I.wSpotDir = loc(I.world, "uSpotDir");
-    I.wSpotColor = loc(I.world, "uSpotColor");
-    I.wPoints = loc(I.world, "uPoints");
-    I.wPointPos = loc(I.world, "uPointPos");
-    I.wPointColor = loc(I.world, "uPointColor");
     I.sInv = loc(I.sky, "uInvViewProj");
     I.sSky = loc(I.sky, "uSky");
     I.sHorizon = loc(I.sky, "uHorizon");
@@ -631,8 +714,7 @@ bool Renderer::Init(std::string& error) {
     I.pRight = loc(I.puffs, "uRight");
     I.pUp = loc(I.puffs, "uUp");
     I.pColor = loc(I.puffs, "uColor");
-    I.uScreen = loc(I.ui, "uScreen");
-    I.uAtlasLoc = loc(I.ui, "uAtlas");
+    I.uAtlasLoc = loc(I.ui[static_cast<size_t>(PrimShader::Glyph)], "uAtlas");
     I.stScene = loc(I.stretch, "uScene");
 
     std::vector<Vertex> v;
@@ -698,7 +780,8 @@ bool Renderer::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-    for (auto& b : I.batches) b.reserve(4096);
+    for (auto& shape : I.batches)
+        for (auto& b : shape) b.reserve(1024);
     I.planes.reserve(2048);
     I.solids.reserve(8192);
     I.puffList.reserve(512);
@@ -706,14 +789,62 @@ bool Renderer::Init(std::string& error) {
     return glGetError() == GL_NO_ERROR || (error = "GL error during set-up", false);
 }
 
-void Renderer::Impl::Upload(Mesh& m, const std::vector<Instance>& inst) {
-    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+const WorldProgram* Renderer::Impl::World(int spots, size_t lampClass) {
+    const size_t si = spots > 0 ? 1 : 0, li = std::min(lampClass, kLampClasses - 1);
+    WorldProgram& w = worlds[si][li];
+    if (w.id) return &w;
+    const std::string defines = "#version 300 es\n#define SPOTS " + std::to_string(kSpotCounts[si]) + "\n#define LAMPS " +
+                                std::to_string(kLampCounts[li]) + "\n#define LAMP_REACH " + std::to_string(kLampReach) +
+                                "\n";
+    const std::string vs = defines + kWorldVs, fs = defines + kWorldFs;
+    std::string error;
+    w.id = Program(vs.c_str(), fs.c_str(), error);
+    if (!w.id) return nullptr;
+    w.spots = kSpotCounts[si];
+    w.lamps = kLampCounts[li];
+    auto loc = [&w](const char* n) { return glGetUniformLocation(w.id, n); };
+    w.viewProj = loc("uViewProj");
+    w.sunDir = loc("uSunDir");
+    w.sunColor = loc("uSunColor");
+    w.ambient = loc("uAmbient");
+    w.fogColor = loc("uFogColor");
+    w.fog = loc("uFog");
+    w.camPos = loc("uCamPos");
+    w.spotPos = loc("uSpotPos");
+    w.spotDir = loc("uSpotDir");
+    w.spotColor = loc("uSpotColor");
+    w.pointPos = loc("uPointPos");
+    w.pointColor = loc("uPointColor");
+    return &w;
+}
+
+void Renderer::Impl::Upload(InstanceSet& set, const std::vector<Instance>& inst) {
+    glBindBuffer(GL_ARRAY_BUFFER, set.buffer);
     const size_t bytes = inst.size() * sizeof(Instance);
-    if (inst.size() > m.capacity) {
-        m.capacity = std::max(inst.size(), m.capacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.capacity * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
+    if (inst.size() > set.capacity) {
+        set.capacity = std::max(inst.size(), set.capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(set.capacity * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), inst.data());
+}
+
+// Into its shape's batch of the count of street lights that reach it: the nearest
+// four of them when more do.
+void Renderer::Impl::Add(Shape shape, Instance in) {
+    const Vector3 at{in.pos[0], in.pos[1], in.pos[2]};
+    const float radius = 0.5f * Vector3{in.size[0], in.size[1], in.size[2]}.Magnitude();
+    std::array<std::pair<float, int>, kMaxLamps> near;
+    int n = 0;
+    for (int i = 0; i < lampCount; ++i) {
+        const float d = (lampAt[static_cast<size_t>(i)] - at).Magnitude() - radius;
+        if (d < kLampReach) near[static_cast<size_t>(n++)] = {d, i};
+    }
+    if (n > 4) std::partial_sort(near.begin(), near.begin() + 4, near.begin() + n);
+    n = std::min(n, 4);
+    for (int i = 0; i < 4; ++i) in.lamps[i] = i < n ? static_cast<float>(near[static_cast<size_t>(i)].second) : -1.0f;
+    size_t cls = 0;
+    while (kLampCounts[cls] < n) ++cls;
+    batches[static_cast<size_t>(shape)][cls].push_back(in);
 }
 
 void Renderer::Impl::Camera(const FrameView& v, int w, int h) {
@@ -808,43 +939,12 @@ void Renderer::Impl::AddTiles(const Drawable& d, const FrameView& v, int& culled
             planes.emplace_back(area, Instance{{tile.position.x, tile.position.y, tile.position.z},
                                                {d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w},
                                                {tile.size.x, std::max(d.size.y, 0.001f), tile.size.z},
-                                               {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f}});
+                                               {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f},
+                                               {-1, -1, -1, -1}});
         }
 }
 
 int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool withSky) {
-    for (auto& b : batches) b.clear();
-    planes.clear();
-    solids.clear();
-    for (const Drawable& d : v.drawables) {
-        if (!Visible(d, v)) {
-            ++culled;
-            continue;
-        }
-        Instance in{{d.position.x, d.position.y, d.position.z},
-                    {d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w},
-                    {d.size.x, std::max(d.size.y, 0.001f), d.size.z},
-                    {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f}};
-        // A plane of an absurd or non-finite size stays one quad.
-        if (d.shape == Shape::Plane && (d.size.x > kTile || d.size.z > kTile) && d.size.x * d.size.z < 1e12f)
-            AddTiles(d, v, culled);
-        else if (d.shape == Shape::Plane)
-            planes.emplace_back(d.size.x * d.size.z, in);
-        else if (d.shape == Shape::Box)
-            solids.emplace_back((d.position - camPos).SqrMagnitude(), in);
-        else
-            batches[static_cast<size_t>(d.shape)].push_back(in);
-    }
-    // Near boxes first: the depth test then spares the shading of what they hide.
-    std::sort(solids.begin(), solids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& p : solids) batches[static_cast<size_t>(Shape::Box)].push_back(p.second);
-    // Small flat things first, the ground last: each pixel is filled once.
-    std::sort(planes.begin(), planes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto& flat = batches[static_cast<size_t>(Shape::Plane)];
-    for (const auto& p : planes) flat.push_back(p.second);
-
-    glUseProgram(world);
-    glUniformMatrix4fv(wViewProj, 1, GL_FALSE, viewProj.m.data());
     // The sun: the first directional light; the spots: headlights that are on.
     Vector3 sunDir{0.3f, -0.8f, 0.5f};
     Color sun{0.75f, 0.75f, 0.72f, 1};
@@ -878,7 +978,7 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
     }
     // Street lights: the lit ones nearest the camera, at most eight.
     int points = 0;
-    float pointPos[24] = {}, pointColor[24] = {}, pointDist[8] = {};
+    float pointPos[kMaxLamps * 3] = {}, pointColor[kMaxLamps * 3] = {}, pointDist[kMaxLamps] = {};
     for (const engine::LightView& l : v.lights) {
         if (l.type != engine::LightType::Point || l.intensity <= 0) continue;
         const float d = (l.position - camPos).SqrMagnitude();
@@ -903,38 +1003,82 @@ int Renderer::Impl::DrawWorld(const FrameView& v, int& shapes, int& culled, bool
             pointColor[at * 3 + i] = c[i];
         }
     }
-    glUniform3f(wSunDir, sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(wSunColor, sun.r, sun.g, sun.b);
-    glUniform3f(wAmbient, v.ambient.r * 0.42f + 0.05f, v.ambient.g * 0.42f + 0.05f, v.ambient.b * 0.45f + 0.07f);
-    glUniform3f(wFogColor, v.fogColor.r, v.fogColor.g, v.fogColor.b);
+    lampCount = points;
+    for (int i = 0; i < points; ++i) lampAt[static_cast<size_t>(i)] = {pointPos[i * 3], pointPos[i * 3 + 1], pointPos[i * 3 + 2]};
+    for (auto& shape : batches)
+        for (auto& b : shape) b.clear();
+    planes.clear();
+    solids.clear();
+    for (const Drawable& d : v.drawables) {
+        if (!Visible(d, v)) {
+            ++culled;
+            continue;
+        }
+        Instance in{{d.position.x, d.position.y, d.position.z},
+                    {d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w},
+                    {d.size.x, std::max(d.size.y, 0.001f), d.size.z},
+                    {d.color.r, d.color.g, d.color.b, d.unlit ? 0.0f : 1.0f},
+                    {-1, -1, -1, -1}};
+        // A plane of an absurd or non-finite size stays one quad.
+        if (d.shape == Shape::Plane && (d.size.x > kTile || d.size.z > kTile) && d.size.x * d.size.z < 1e12f)
+            AddTiles(d, v, culled);
+        else if (d.shape == Shape::Plane)
+            planes.emplace_back(d.size.x * d.size.z, in);
+        else if (d.shape == Shape::Box)
+            solids.emplace_back((d.position - camPos).SqrMagnitude(), in);
+        else
+            Add(d.shape, in);
+    }
+    // Near boxes first: the depth test then spares the shading of what they hide.
+    std::sort(solids.begin(), solids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& p : solids) Add(Shape::Box, p.second);
+    // Small flat things first, the ground last: each pixel is filled once.
+    std::sort(planes.begin(), planes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& p : planes) Add(Shape::Plane, p.second);
+
     float reach = v.camera.farClipPlane;
     for (float d : v.camera.layerCullDistances)
         if (d > 0) reach = std::min(reach, d);
-    if (v.fog)
-        glUniform2f(wFog, reach * 0.2f, reach * 0.95f);
-    else
-        glUniform2f(wFog, 1e8f, 2e8f);
-    glUniform3f(wCamPos, camPos.x, camPos.y, camPos.z);
-    glUniform1i(wSpots, spots);
-    glUniform3fv(wSpotPos, 2, spotPos);
-    glUniform3fv(wSpotDir, 2, spotDir);
-    glUniform3fv(wSpotColor, 2, spotColor);
-    glUniform1i(wPoints, points);
-    glUniform3fv(wPointPos, 8, pointPos);
-    glUniform3fv(wPointColor, 8, pointColor);
+    auto use = [&](const WorldProgram* prog) {
+        glUseProgram(prog->id);
+        glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, viewProj.m.data());
+        glUniform3f(prog->sunDir, sunDir.x, sunDir.y, sunDir.z);
+        glUniform3f(prog->sunColor, sun.r, sun.g, sun.b);
+        glUniform3f(prog->ambient, v.ambient.r * 0.42f + 0.05f, v.ambient.g * 0.42f + 0.05f, v.ambient.b * 0.45f + 0.07f);
+        glUniform3f(prog->fogColor, v.fogColor.r, v.fogColor.g, v.fogColor.b);
+        if (v.fog)
+            glUniform2f(prog->fog, reach * 0.2f, reach * 0.95f);
+        else
+            glUniform2f(prog->fog, 1e8f, 2e8f);
+        glUniform3f(prog->camPos, camPos.x, camPos.y, camPos.z);
+        if (prog->spots > 0) {
+            glUniform3fv(prog->spotPos, prog->spots, spotPos);
+            glUniform3fv(prog->spotDir, prog->spots, spotDir);
+            glUniform3fv(prog->spotColor, prog->spots, spotColor);
+        }
+        if (prog->lamps > 0) {
+            glUniform3fv(prog->pointPos, kMaxLamps, pointPos);
+            glUniform3fv(prog->pointColor, kMaxLamps, pointColor);
+        }
+    };
 
     int calls = 0;
     // Near, solid things first so the depth test spares the pixels behind them.
-    for (Shape s : {Shape::Box, Shape::Figure, Shape::Cylinder, Shape::Arrow, Shape::Plane}) {
-        auto& batch = batches[static_cast<size_t>(s)];
-        if (batch.empty()) continue;
-        Mesh& m = meshes[static_cast<size_t>(s)];
-        Upload(m, batch);
-        glBindVertexArray(m.vao);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(batch.size()));
-        shapes += static_cast<int>(batch.size());
-        ++calls;
-    }
+    for (Shape s : {Shape::Box, Shape::Figure, Shape::Cylinder, Shape::Arrow, Shape::Plane})
+        for (size_t cls = 0; cls < kLampClasses; ++cls) {
+            auto& batch = batches[static_cast<size_t>(s)][cls];
+            if (batch.empty()) continue;
+            const WorldProgram* prog = World(spots, cls);
+            if (!prog) continue;
+            use(prog);
+            InstanceSet& set = meshes[static_cast<size_t>(s)].sets[cls];
+            Upload(set, batch);
+            glBindVertexArray(set.vao);
+            glDrawElementsInstanced(GL_TRIANGLES, meshes[static_cast<size_t>(s)].indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                    static_cast<GLsizei>(batch.size()));
+            shapes += static_cast<int>(batch.size());
+            ++calls;
+        }
     // The sky fills what is left.
     Mat4 inv;
     if (withSky && Invert(viewProj, inv)) {
@@ -1017,7 +1161,8 @@ int Renderer::Impl::DrawUi(int w, int h) {
         glBindTexture(GL_TEXTURE_2D, atlas);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Font::kAtlasSize, Font::kAtlasSize, GL_RED, GL_UNSIGNED_BYTE, font.atlas());
     }
-    const auto& prims = painter.prims();
+    painter.Batch();
+    const auto& prims = painter.batched();
     if (prims.empty()) return 0;
     glBindBuffer(GL_ARRAY_BUFFER, uiInst);
     if (prims.size() > uiCapacity) {
@@ -1025,36 +1170,35 @@ int Renderer::Impl::DrawUi(int w, int h) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity * sizeof(UiPrim)), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(prims.size() * sizeof(UiPrim)), prims.data());
-    glUseProgram(ui);
-    glUniform2f(uScreen, static_cast<float>(w), static_cast<float>(h));
+    for (size_t i = 0; i < ui.size(); ++i) {
+        glUseProgram(ui[i]);
+        glUniform2f(uScreen[i], static_cast<float>(w), static_cast<float>(h));
+    }
+    glUseProgram(ui[static_cast<size_t>(PrimShader::Glyph)]);
     glUniform1i(uAtlasLoc, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glBindVertexArray(uiVao);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the shader gives premultiplied colour
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the shaders give premultiplied colour
     int calls = 0;
-    for (const UiSegment& s : painter.segments()) {
-        if (s.count <= 0) continue;
-        if (s.clip) {
+    for (const UiDraw& d : painter.draws()) {
+        if (d.count <= 0) continue;
+        glUseProgram(ui[static_cast<size_t>(d.shader)]);
+        if (d.clip) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(s.clipRect.x), static_cast<GLint>(s.clipRect.y),
-                      static_cast<GLsizei>(std::max(0.0f, s.clipRect.width)),
-                      static_cast<GLsizei>(std::max(0.0f, s.clipRect.height)));
+            glScissor(static_cast<GLint>(d.clipRect.x), static_cast<GLint>(d.clipRect.y),
+                      static_cast<GLsizei>(std::max(0.0f, d.clipRect.width)),
+                      static_cast<GLsizei>(std::max(0.0f, d.clipRect.height)));
         }
-        // One instanced draw keeps the prims in order, so blending stays back to front.
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
-                              reinterpret_cast<void*>(static_cast<size_t>(s.first) * sizeof(UiPrim)));
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
-                              reinterpret_cast<void*>(static_cast<size_t>(s.first) * sizeof(UiPrim) + 16));
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
-                              reinterpret_cast<void*>(static_cast<size_t>(s.first) * sizeof(UiPrim) + 32));
-        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
-                              reinterpret_cast<void*>(static_cast<size_t>(s.first) * sizeof(UiPrim) + 48));
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, s.count);
+        // One instanced draw keeps its prims in order, so blending stays back to front.
+        for (GLuint a = 1; a <= 4; ++a)
+            glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(UiPrim),
+                                  reinterpret_cast<void*>(static_cast<size_t>(d.first) * sizeof(UiPrim) + (a - 1) * 16));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, d.count);
         ++calls;
-        if (s.clip) glDisable(GL_SCISSOR_TEST);
+        if (d.clip) glDisable(GL_SCISSOR_TEST);
     }
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);

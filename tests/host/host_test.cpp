@@ -3,8 +3,10 @@
 // synthesised sounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -137,6 +139,85 @@ TEST(Painter, TextStaysInsideItsRectAtAnySize) {
             }
             EXPECT_GT(glyphs, 0) << text;
         }
+}
+
+// Regrouped by shader, the UI must still draw as painted: any two prims that overlap
+// keep their order, none is lost or doubled, and prims that do not overlap share draws.
+TEST(Painter, BatchingKeepsTheOrderOfEveryTwoPrimsThatOverlap) {
+    Font font;
+    std::string error;
+    ASSERT_TRUE(font.Load("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error)) << error;
+    host::Painter painter(font);
+    engine::FrameView v;
+    v.screen = {1280, 720};
+    v.camera.valid = true;  // no backdrop
+    // A grid of buttons (rounded boxes under captions) and a column of plain labels,
+    // some of them crossing the buttons, and a minimap that clips.
+    const char* words[] = {"Play", "Garage", "Settings", "Free coins"};
+    for (int i = 0; i < 12; ++i) {
+        engine::UiQuad b;
+        b.kind = engine::UiKind::Button;
+        b.rect = {40.0f + 200.0f * static_cast<float>(i % 4), 60.0f + 120.0f * static_cast<float>(i / 4), 180, 60};
+        b.color = {1, 0.7f, 0.1f, 1};
+        b.text = words[i % 4];
+        b.fontSize = 20;
+        v.ui.push_back(b);
+        engine::UiQuad t;
+        t.kind = engine::UiKind::Text;
+        t.rect = {140.0f + 90.0f * static_cast<float>(i % 3), 40.0f * static_cast<float>(i), 160, 30};
+        t.text = words[(i + 1) % 4];
+        t.fontSize = 16;
+        t.color = {0, 0, 0, 1};
+        t.onWorld = i % 2 == 0;  // on a plate
+        v.ui.push_back(t);
+    }
+    engine::UiQuad map;
+    map.kind = engine::UiKind::Minimap;
+    map.rect = {1000, 400, 260, 200};
+    v.ui.push_back(map);
+    painter.Paint(v, 0);
+    painter.Batch();
+    const auto& painted = painter.prims();
+    const auto& batched = painter.batched();
+    ASSERT_EQ(batched.size(), painted.size());
+    // Where each painted prim went (prims are matched by their bytes, in order).
+    auto same = [](const host::UiPrim& a, const host::UiPrim& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::vector<int> at(painted.size(), -1);
+    std::vector<bool> taken(batched.size(), false);
+    for (size_t i = 0; i < painted.size(); ++i)
+        for (size_t j = 0; j < batched.size(); ++j)
+            if (!taken[j] && same(painted[i], batched[j])) {
+                at[i] = static_cast<int>(j);
+                taken[j] = true;
+                break;
+            }
+    ASSERT_EQ(std::count(at.begin(), at.end(), -1), 0) << "a prim was lost";
+    auto box = [](const host::UiPrim& p) {
+        const float c = std::fabs(std::cos(p.params[3])), s = std::fabs(std::sin(p.params[3]));
+        const float hw = (p.rect[2] * c + p.rect[3] * s) / 2, hh = (p.rect[2] * s + p.rect[3] * c) / 2;
+        return engine::Rect{p.rect[0] + p.rect[2] / 2 - hw, p.rect[1] + p.rect[3] / 2 - hh, 2 * hw, 2 * hh};
+    };
+    int overlapping = 0;
+    for (size_t i = 0; i < painted.size(); ++i)
+        for (size_t k = i + 1; k < painted.size(); ++k) {
+            const engine::Rect a = box(painted[i]), b = box(painted[k]);
+            if (a.x >= b.xMax() || b.x >= a.xMax() || a.y >= b.yMax() || b.y >= a.yMax()) continue;
+            ++overlapping;
+            EXPECT_LT(at[i], at[k]) << "prims " << i << " and " << k << " overlap and traded places";
+        }
+    EXPECT_GT(overlapping, 100);
+    // Each draw holds one shader's prims, the draws cover the list once, in order,
+    // and there are far fewer of them than shader changes in the painted order.
+    int changes = 1, next = 0;
+    for (size_t i = 1; i < painted.size(); ++i) changes += host::ShaderOf(painted[i]) != host::ShaderOf(painted[i - 1]);
+    for (const host::UiDraw& d : painter.draws()) {
+        EXPECT_EQ(d.first, next);
+        next += d.count;
+        for (int j = d.first; j < d.first + d.count; ++j)
+            EXPECT_EQ(host::ShaderOf(batched[static_cast<size_t>(j)]), d.shader);
+    }
+    EXPECT_EQ(next, static_cast<int>(batched.size()));
+    EXPECT_LT(painter.draws().size() * 3, static_cast<size_t>(changes)) << changes << " shader changes as painted";
 }
 
 TEST(Sound, EachClipIsHeardAndAsLongAsItsClip) {
