@@ -1,6 +1,6 @@
 // AdmobManager: banner slots, created and loaded on their first show, and their
-// coupling to full-screen ads (hidden and marked while one is up, back 0.5 s of
-// real time after it ends).
+// coupling to full-screen ads (hidden and marked while one is up, keeping their
+// room, back 0.5 s of real time after it ends).
 #include "ads/AdmobManager.h"
 
 #include "platform/analytics.h"
@@ -49,9 +49,11 @@ bool AdmobManager::CanHideBanner(int index) {
 void AdmobManager::Show_BannerAd(int index) {
     if (!CanShowBanner(index)) return PrintStatus("CanShowBanner");
     const size_t i = static_cast<size_t>(index);
-    // Never over a full-screen ad: the slot waits for the restore.
+    // Never over a full-screen ad: the slot waits for the restore, its room kept
+    // where it has a view, so the new screen is laid out as it will stay.
     if (AnyFullScreenAdShowing()) {
         _bannerShowingForAllADs[i] = true;
+        if (_bannerViews[i]) _bannerViews[i]->HideKeepingRoom();
         return;
     }
     if (!_bannerViews[i] || !_bannerLoaded[i]) {
@@ -104,8 +106,10 @@ void AdmobManager::LoadAndShow_BannerAd(int index) {
         if (!m) return;
         const size_t k = static_cast<size_t>(index);
         m->_bannerLoaded[k] = true;
-        // Hidden since (or by a full-screen ad): it stays hidden.
-        if (!m->_bannerShowing[k] || m->AnyFullScreenAdShowing()) m->_bannerViews[k]->Hide();
+        // Hidden since (or by a full-screen ad): it stays hidden, keeping its room
+        // while it is to come back.
+        if (m->_bannerShowingForAllADs[k]) m->_bannerViews[k]->HideKeepingRoom();
+        else if (!m->_bannerShowing[k] || m->AnyFullScreenAdShowing()) m->_bannerViews[k]->Hide();
     });
     view->OnBannerAdLoadFailed.AddListener([mine, index, n](const sdk::AdError& e) {
         AdmobManager* m = mine();
@@ -140,8 +144,13 @@ void AdmobManager::Hide_BannerAd(int index) {
         if (_bannerViews[i]) _bannerViews[i]->Hide();
         return;
     }
-    // A hide always clears the restore mark: a screen that has gone must not get its banner back.
-    if (!lowRam && Valid(_bannerShowingForAllADs.size(), index)) _bannerShowingForAllADs[static_cast<size_t>(index)] = false;
+    // A hide always clears the restore mark: a screen that has gone must not get
+    // its banner back, nor keep its room.
+    if (!lowRam && Valid(_bannerShowingForAllADs.size(), index)) {
+        const size_t i = static_cast<size_t>(index);
+        if (_bannerShowingForAllADs[i] && Valid(_bannerViews.size(), index) && _bannerViews[i]) _bannerViews[i]->Hide();
+        _bannerShowingForAllADs[i] = false;
+    }
     PrintStatus("CanHideBanner[" + std::to_string(index) + "] is False");
 }
 
@@ -173,7 +182,9 @@ void AdmobManager::Hide_BannerAdForADs(int index) {
     if (CanHideBanner(index)) {
         const size_t i = static_cast<size_t>(index);
         _bannerShowing[i] = false;
-        if (_bannerViews[i]) _bannerViews[i]->Hide();
+        // Its room stays held: the screen under the ad keeps its place, and so
+        // does the banner when it comes back.
+        if (_bannerViews[i]) _bannerViews[i]->HideKeepingRoom();
         return;
     }
     PrintStatus("CanHideBanner " + std::to_string(index) + " is False");

@@ -355,13 +355,20 @@ void BannerView::LoadAd(const AdRequest& request) {
 }
 
 void BannerView::Show() {
-    if (!destroyed_) visible_ = true;
+    if (destroyed_) return;
+    visible_ = true;
+    keepsRoom_ = false;
 }
-void BannerView::Hide() { visible_ = false; }
+void BannerView::Hide() { visible_ = keepsRoom_ = false; }
+void BannerView::HideKeepingRoom() {
+    if (destroyed_) return;
+    visible_ = false;
+    keepsRoom_ = true;
+}
 void BannerView::Destroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    visible_ = false;
+    visible_ = keepsRoom_ = false;
     ServiceRecords::Add(kService, "destroy", "banner " + unitId_);
 }
 
@@ -444,11 +451,11 @@ const AdPresentation& AdNetwork::Presentation() {
     p.heldCount = 0;
     for (auto& w : n.banners) {
         auto b = w.lock();
-        if (!b || b->Destroyed() || !b->Visible()) continue;
+        if (!b || b->Destroyed() || !(b->Visible() || b->KeepsRoom())) continue;
         AdPresentation::Banner placed;
         PlaceBanner(*b, placed, sw, sh, n.config.screenDensity);
         if (p.heldCount < AdPresentation::kMaxBanners) p.held[static_cast<size_t>(p.heldCount++)] = placed.rect;
-        if (b->Loaded() && count < AdPresentation::kMaxBanners) p.banners[static_cast<size_t>(count++)] = placed;
+        if (b->Visible() && b->Loaded() && count < AdPresentation::kMaxBanners) p.banners[static_cast<size_t>(count++)] = placed;
     }
     for (int i = count; i < p.bannerCount; ++i) p.banners[static_cast<size_t>(i)].visible = false;
     p.bannerCount = count;

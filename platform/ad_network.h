@@ -133,7 +133,13 @@ public:
 
     void LoadAd(const AdRequest& request);
     void Show();
+    // Out of sight and its room given back to the game's UI.
     void Hide();
+    // Out of sight for a while (a full-screen ad is up) but its room still held,
+    // as a view made invisible rather than gone: the screen under it stays put and
+    // the banner comes back to the place kept for it. Show or Hide ends it.
+    void HideKeepingRoom();
+    bool KeepsRoom() const { return keepsRoom_; }
     void Destroy();
 
     Event<> OnBannerAdLoaded;
@@ -150,7 +156,7 @@ private:
     AdSize size_;
     AdPosition position_;
     uint64_t serial_, loadGeneration_ = 0;
-    bool visible_ = true, loaded_ = false, destroyed_ = false;
+    bool visible_ = true, loaded_ = false, destroyed_ = false, keepsRoom_ = false;
     std::map<std::string, std::string> lastExtras_;
 };
 
@@ -221,9 +227,10 @@ struct AdPresentation {
     static constexpr int kMaxBanners = 8;
     std::array<Banner, kMaxBanners> banners{};
     int bannerCount = 0;
-    // Where the banners the game wants on screen sit, loaded or still loading: a
-    // host keeps its controls out of these from the moment a banner is asked for,
-    // so nothing moves under a finger when the ad arrives.
+    // Where the banners the game wants on screen sit, loaded or still loading, or
+    // hidden keeping their room under a full-screen ad: a host keeps its controls
+    // out of these from the moment a banner is asked for until it is hidden for
+    // good, so nothing moves under a finger when an ad arrives or goes.
     std::array<Rect, kMaxBanners> held{};
     int heldCount = 0;
 

@@ -60,13 +60,22 @@ Rect ThumbSized(Rect r, const FrameView& v) {
     return r;
 }
 
-// The screen less the edges the banners hold. Each banner is cleared along
-// the edge that costs the game the least room: a full-width banner at the top
-// takes a strip off the top, a medium rectangle in a landscape corner a strip off
-// its side. A banner that touches no edge has nothing to clear against. No edge
-// takes more than 40% of the screen, so the game always keeps room to lay out.
-Rect SafeArea(const ads::AdPresentation& p, Vector2 screen) {
-    float top = 0, bottom = 0, left = 0, right = 0;
+// Where the UI is laid out beside the banners held on screen.
+struct Areas {
+    Rect safe;   // the screen less the strips of the banners across it
+    Rect modal;  // the safe area less the banners at its sides too
+};
+
+// Each banner is cleared along the edge that costs the game the least room. A
+// full-width banner at the top takes a strip off the top for everything: it is
+// there all the time. A medium rectangle in a landscape corner comes with a
+// dialog: only what covers the screen (the dialog) keeps beside it, so the screen
+// under the dialog does not move when the rectangle comes and goes. A banner that
+// touches no edge has nothing to clear against. A strip across takes at most 40%
+// of the screen, so the game always keeps room to lay out; the room beside takes
+// up to 60%, enough for a medium rectangle on the narrowest phone.
+Areas SafeArea(const ads::AdPresentation& p, Vector2 screen) {
+    float top = 0, bottom = 0, besideLeft = 0, besideRight = 0;
     constexpr float kEdge = 0.5f, kNever = 1e30f;
     // The room of every banner asked for, loaded or not: the layout is already
     // final when the ad arrives.
@@ -84,14 +93,31 @@ Rect SafeArea(const ads::AdPresentation& p, Vector2 screen) {
             if (atTop) top = std::max(top, screen.y - y0);
             else bottom = std::max(bottom, y1);
         } else {
-            if (atLeft) left = std::max(left, x1);
-            else right = std::max(right, screen.x - x0);
+            if (atLeft) besideLeft = std::max(besideLeft, x1);
+            else besideRight = std::max(besideRight, screen.x - x0);
         }
     }
-    const float maxX = screen.x * 0.4f, maxY = screen.y * 0.4f;
-    left = std::min(left, maxX), right = std::min(right, maxX);
+    const float maxY = screen.y * 0.4f, maxBeside = screen.x * 0.6f;
     top = std::min(top, maxY), bottom = std::min(bottom, maxY);
-    return {left, bottom, screen.x - left - right, screen.y - top - bottom};
+    besideLeft = std::min(besideLeft, maxBeside), besideRight = std::min(besideRight, maxBeside);
+    const Rect safe{0, bottom, screen.x, screen.y - top - bottom};
+    return {safe, {besideLeft, bottom, screen.x - besideLeft - besideRight, safe.height}};
+}
+
+// What covers the screen under it: a modal panel, or a screen marked to be laid
+// out clear of every banner (the loading screen). It lies in the modal area.
+bool Covers(const RectTransform* rt, const Image* image) {
+    return (rt && rt->clearOfAllBanners) || (image && image->enabled() && image->sprite() == "panel");
+}
+bool Covers(const GameObject& g) { return Covers(g.GetComponent<RectTransform>(), g.GetComponent<Image>()); }
+
+// A covering object's parent rect, kept clear of the banners at the screen's sides.
+Rect Clear(const Rect& parent, const Rect& modal) {
+    const float x0 = std::max(parent.x, modal.x), x1 = std::min(parent.xMax(), modal.xMax());
+    const float y0 = std::max(parent.y, modal.y), y1 = std::min(parent.yMax(), modal.yMax());
+    // A parent wholly beside the room keeps its own rect: there is nothing to clear into.
+    if (x1 <= x0 || y1 <= y0) return parent;
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 bool Inside(const Rect& r, Vector2 p) {
@@ -176,9 +202,13 @@ public:
         }
         const size_t firstQuad = v_.ui.size();
         Rect rect = parentRect;
-        // A root canvas covers the screen; any other rect is laid out in its parent's.
+        Image* image = g->GetComponent<Image>();
+        // A root canvas covers the screen; any other rect is laid out in its parent's,
+        // and what covers the screen, in the part of it clear of every banner.
         if (auto* rt = g->GetComponent<RectTransform>(); rt && !(!g->parent() && g->GetComponent<Canvas>())) {
-            rect = ChildRect(parentRect, *rt, v_.compact);
+            const bool covers = Covers(rt, image);
+            covered_ = covered_ || covers;
+            rect = ChildRect(covers ? Clear(parentRect, v_.modalArea) : parentRect, *rt, v_.compact);
             if (IsControl(*g)) rect = ThumbSized(rect, v_);
         }
         Control control = ControlOf(g, inherited);
@@ -186,7 +216,6 @@ public:
         // panel sliding away must not press its OK again.
         if (frozen || ghost) control.interactable = false;
         const bool ownControl = control.id && !(control.id == inherited.id);
-        Image* image = g->GetComponent<Image>();
         if (image && !image->enabled()) image = nullptr;
         // A screen's own backdrop (the loading screen's) covers the whole screen,
         // banners' room too, and everything drawn before it.
@@ -293,6 +322,13 @@ public:
             Ui(t.GetChild(i)->gameObject(), inner, control, nullptr, backs, alpha, ghost, frozen);
     }
 
+    // Whether anything laid out since the last look covers the screen.
+    bool TakeCovered() {
+        const bool c = covered_;
+        covered_ = false;
+        return c;
+    }
+
 private:
     bool IsHeld(ObjectId id) const {
         for (const ObjectId& h : held_)
@@ -302,6 +338,7 @@ private:
     FrameView& v_;
     const std::array<ObjectId, Presenter::kPointers>& held_;
     ObjectId focused_;
+    bool covered_ = false;
 };
 
 // The first objects with a rect on the way down from a root start a UI tree.
@@ -379,7 +416,7 @@ const FrameView& Presenter::Build(Vector2 screen, float density) {
     // Text grows more slowly than the screen: a tablet's words are bigger than a
     // phone's, but its buttons are bigger still.
     v.textUnit = v.density * std::sqrt(std::max(1.0f, std::min(screen.x, screen.y) / v.density / kTypeScaleScreenDp));
-    v.safeArea = {0, 0, screen.x, screen.y};
+    v.safeArea = v.modalArea = {0, 0, screen.x, screen.y};
     v.ui.clear();
     v.adQuadsFrom = 0;
     adModal_ = false;
@@ -407,7 +444,9 @@ const FrameView& Presenter::Build(Vector2 screen, float density) {
     config.screenWidth = screen.x;
     config.screenHeight = screen.y;
     config.screenDensity = v.density;
-    v.safeArea = SafeArea(ads::AdNetwork::Presentation(), screen);
+    const Areas areas = SafeArea(ads::AdNetwork::Presentation(), screen);
+    v.safeArea = areas.safe;
+    v.modalArea = areas.modal;
 
     // Canvases by sort order, ties in tree order (an insertion sort: no buffer).
     uiRoots_.clear();
@@ -415,6 +454,15 @@ const FrameView& Presenter::Build(Vector2 screen, float density) {
     for (size_t i = 1; i < uiRoots_.size(); ++i)
         for (size_t j = i; j > 0 && uiRoots_[j - 1].first > uiRoots_[j].first; --j) std::swap(uiRoots_[j - 1], uiRoots_[j]);
     for (auto& entry : uiRoots_) b.UiRoot(entry.second);
+    // A banner at the side with nothing covering the screen (a rectangle left up
+    // with no dialog): the screen itself keeps clear of it, laid out again.
+    if (!b.TakeCovered() && !(v.modalArea == v.safeArea)) {
+        v.safeArea = v.modalArea;
+        v.ui.clear();
+        v.keys.clear();
+        v.minimap = {};
+        for (auto& entry : uiRoots_) b.UiRoot(entry.second);
+    }
     v.adQuadsFrom = v.ui.size();
     adModal_ = AppendAdLayers(v);
 
@@ -463,13 +511,13 @@ Rect Presenter::RectOf(const GameObject& g) const {
         // A UI root: a root canvas covers the screen, anything else sits in the safe area.
         if (!rt) return full;
         if (!parent && g.GetComponent<Canvas>()) return full;
-        const Rect r = ChildRect(view_.safeArea, *rt, view_.compact);
+        const Rect r = ChildRect(Covers(g) ? view_.modalArea : view_.safeArea, *rt, view_.compact);
         return IsControl(g) ? ThumbSized(r, view_) : r;
     }
     const bool rootCanvas = !parent->parent() && parent->GetComponent<Canvas>();
     const Rect inner = rootCanvas ? view_.safeArea : RectOf(*parent);
     if (!rt) return inner;
-    const Rect r = ChildRect(inner, *rt, view_.compact);
+    const Rect r = ChildRect(Covers(g) ? Clear(inner, view_.modalArea) : inner, *rt, view_.compact);
     return IsControl(g) ? ThumbSized(r, view_) : r;
 }
 

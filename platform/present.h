@@ -170,10 +170,16 @@ struct FrameView {
     // A phone-sized screen (under kCompactScreenDp on its short side): the UI takes
     // its compact anchors, sized for thumbs.
     bool compact = false;
-    // Where the game's UI is laid out: the screen less the edges the shown banners
-    // hold, so no control ever sits under a banner. Canvases still paint the whole
-    // screen behind it.
+    // Where the game's UI is laid out: the screen less the strips the banners
+    // across it hold (a full-width banner at the top), so no control ever sits
+    // under one. Canvases still paint the whole screen behind it.
     Rect safeArea;
+    // Where what covers the screen is laid out (a modal panel, the loading
+    // screen): the safe area less the banners at its sides too (the medium
+    // rectangle that comes with a dialog), so the dialog lies whole beside the ad
+    // while the screen under it keeps its place. With nothing covering the screen,
+    // the screen itself keeps clear of them: the safe area is this one then.
+    Rect modalArea;
     std::vector<UiQuad> ui;  // back to front
     // ui from here on is the ad network's: banners, the full-screen ad, the consent
     // form, over everything the game draws.

@@ -33,6 +33,10 @@ public:
     bool hasCompactAnchors = false;
     Vector2 compactAnchorMin{0, 0};
     Vector2 compactAnchorMax{1, 1};
+    // Laid out clear of every banner, the medium rectangle at the screen's side
+    // too, as a modal panel is: for a screen drawn over all the others (the
+    // loading screen) that comes with such a banner.
+    bool clearOfAllBanners = false;
 
     // The rect on a screen of `canvasSize` pixels, through the nearest ancestors
     // that have a RectTransform. A root Canvas always covers the whole screen.

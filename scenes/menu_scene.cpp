@@ -736,8 +736,9 @@ void BuildMenuScene(const Content& content) {
     bar->fill = ui.Picture("Progress", loadingPanel, "progress");
     bar->loader = loader;
     // The loading screen shows the medium rectangle; it must go with the panel, not
-    // stay over the driving controls of the level.
+    // stay over the driving controls of the level. Its caption and bar keep beside it.
     loadingPanel->AddComponent<RecBannerobj>();
+    loadingPanel->GetComponent<RectTransform>()->clearOfAllBanners = true;
 
     AudioClipPtr menuMusic = AudioClip::Create(content.menuMusic.name, content.menuMusic.seconds);
     AudioSource* music = Sound("BackgroundMusic", menu, menuMusic);

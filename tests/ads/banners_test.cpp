@@ -6,9 +6,12 @@
 #include "menus/SavedProgress.h"
 #include "platform/device.h"
 #include "platform/prefs.h"
+#include "platform/present.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "scenes/scenes.h"
 #include "tests/ads/ads_fixture.h"
+#include "tests/support/game_scenes.h"
 
 using namespace engine;
 using namespace ads_test;
@@ -40,7 +43,9 @@ TEST_F(AdsTest, AHideDuringAFullScreenAdClearsTheMarkSoAGoneScreenGetsNoBannerBa
     ads->ShowBanner_MrectBottomLeft();
     h.Run(0.3);
     ads->ShowInterstitial_Admob(0);
+    EXPECT_EQ(sdk::AdNetwork::Presentation().heldCount, 1);  // kept for its return
     ads->HideBanner_MrectBottomLeft();  // its panel closed under the ad
+    EXPECT_EQ(sdk::AdNetwork::Presentation().heldCount, 0);  // and its room with it
     h.Run(4);
     EXPECT_STREQ(Shown(), "none");
     EXPECT_FALSE(BannerOnScreen(2, *m));
@@ -211,4 +216,71 @@ TEST_F(AdsTest, WithRefreshOnABannerFetchesANewAdEverySoOftenUntilItIsDestroyed)
     ads->DestroyBanner_Admob(3);
     h.Run(61);
     EXPECT_EQ(Requests("banner").size(), 3u);
+}
+
+// The level's HUD under its top banner through every kind of full-screen ad: the
+// banner that was up comes back after each, and nothing of the HUD moves before,
+// during or after (its room stays held while the ad covers it).
+TEST_F(AdsTest, AfterEveryFullScreenAdTheTopBannerComesBackAndTheHudNeverMoves) {
+    BuildAndPreload();
+    scenes::BuildGameplayScene(testing_support::GameContent());
+    h.Run(1.0);
+    GameObject::FindByPath("HUD/StartObjectivePanel/OkButton")->GetComponent<Button>()->Press();
+    h.Run(1.0);
+    GameObject::FindByPath("HUD/StartButton")->GetComponent<Button>()->Press();
+    h.Run(2.5);
+    ASSERT_TRUE(BannerOnScreen(3, *m));
+    Presenter p;
+    const Vector2 phone{844 * 3, 390 * 3};
+    auto hud = [&] {
+        std::vector<std::pair<ObjectId, Rect>> out;
+        const FrameView& v = p.Build(phone, 3);
+        for (size_t i = 0; i < v.adQuadsFrom; ++i)
+            if (v.ui[i].object && v.ui[i].kind != UiKind::Text) out.emplace_back(v.ui[i].object, v.ui[i].rect);
+        return out;
+    };
+    p.Build(phone, 3);  // lays the banner out for the phone
+    const auto before = hud();
+    ASSERT_GT(before.size(), 10u);
+    const Rect safe = p.view().safeArea;
+    ASSERT_LT(safe.yMax(), phone.y);
+
+    struct Case {
+        const char* format;
+        std::function<void()> show;
+    } cases[] = {
+        {"interstitial", [&] { ads->ShowInterstitial_Admob(0); }},
+        {"rewarded", [&] { ads->ShowRewardedAd_Admob(0, [] {}, [] {}); }},
+        {"rewarded-interstitial", [&] { ads->ShowRewardedInterstitialAd_Admob(0, [] {}, [] {}); }},
+        {"app-open",
+         [] {
+             Application::SetPaused(true);
+             Application::SetPaused(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        c.show();
+        ASSERT_TRUE(h.RunUntil([] { return std::string(Shown()) != "none"; }, 1));
+        EXPECT_STREQ(Shown(), c.format);
+        EXPECT_FALSE(BannerOnScreen(3, *m));
+        // Frame by frame until the banner is back: the same HUD, in the same places.
+        int frames = 0;
+        while (!BannerOnScreen(3, *m) && frames++ < 600) {
+            const auto now = hud();
+            EXPECT_EQ(p.view().safeArea, safe);
+            for (const auto& [id, rect] : now)
+                for (const auto& [was, wasRect] : before)
+                    if (id == was) {
+                        auto* g = dynamic_cast<GameObject*>(ObjectRegistry::Resolve(id));
+                        EXPECT_EQ(rect, wasRect) << (g ? g->Path() : "?") << " at frame " << frames;
+                    }
+            if (::testing::Test::HasFailure()) return;
+            h.Frame();
+        }
+        EXPECT_TRUE(BannerOnScreen(3, *m));
+        EXPECT_STREQ(Shown(), "none");
+        h.Run(0.5);  // the slot reloads
+    }
+    EXPECT_TRUE(AdViolations().empty()) << AdViolations().front();
 }

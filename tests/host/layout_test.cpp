@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "ads/BannerPlacements.h"
 #include "host/font.h"
 #include "host/painter.h"
 #include "platform/ad_network.h"
+#include "platform/engine.h"
 #include "platform/present.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -213,26 +215,136 @@ struct State {
     std::function<void()> setup;
 };
 
-enum class Ads { TopBanner, MediumRectangle };
+std::shared_ptr<sdk::BannerView> TopBanner() {
+    auto b = sdk::AdNetwork::CreateBanner(sdk::TestUnitId(sdk::AdFormat::Banner),
+                                          sdk::AdSize::AnchoredAdaptive(sdk::AdSize::FullWidth), sdk::AdPosition::Top);
+    b->LoadAd({});
+    return b;
+}
 
-// Each state laid out at every size; all the faults, each with where it was seen.
+std::shared_ptr<sdk::BannerView> MediumRectangle() {
+    auto b = sdk::AdNetwork::CreateBanner(sdk::TestUnitId(sdk::AdFormat::Banner), sdk::AdSize::MediumRectangle(),
+                                          sdk::AdPosition::BottomLeft);
+    b->LoadAd({});
+    return b;
+}
+
+// Whether a shown object of the scene puts the medium rectangle up with it.
+bool ShowsTheRectangle() {
+    bool found = false;
+    std::function<void(GameObject*)> walk = [&](GameObject* g) {
+        if (found || !g->activeInHierarchy()) return;
+        if (g->GetComponent<ExitSetingAds>() || g->GetComponent<FAilPauseComp>() || g->GetComponent<PauseAds>() ||
+            g->GetComponent<RecBannerobj>())
+            found = true;
+        const Transform& t = g->transform();
+        for (int i = 0; i < t.childCount(); ++i) walk(t.GetChild(i)->gameObject());
+    };
+    Engine::Current()->ForEachRoot([&](GameObject* root) { walk(root); });
+    return found;
+}
+
+// Where each shown element of the game's UI sits, and under how many modal panels.
+struct Placed {
+    ObjectId object;
+    UiKind kind;
+    Rect rect;
+    int layer;
+};
+std::vector<Placed> Placements(const FrameView& v) {
+    std::vector<Placed> out;
+    int layer = 0;
+    for (size_t i = 0; i < std::min(v.adQuadsFrom, v.ui.size()); ++i) {
+        const UiQuad& q = v.ui[i];
+        if (q.backdrop) ++layer;
+        else if (q.object) out.push_back({q.object, q.kind, q.rect, layer});
+    }
+    return out;
+}
+
+const FrameView& BuildAt(Presenter& p, const Size& z) {
+    const Vector2 px{z.dp.x * z.density, z.dp.y * z.density};
+    p.Build(px, z.density);  // lays the banners out for this screen
+    return p.Build(px, z.density);
+}
+
+std::string PathOf(ObjectId id) {
+    GameObject* g = ObjectOf(id);
+    return g ? g->Path() : "?";
+}
+
+// The faults of the medium rectangle's coming and going at one size: `asked` is
+// the layout the moment it was asked for, `with` once it shows, `without` once
+// it has gone. The screen under the dialog keeps its place throughout, the
+// dialog its place from the request on, and nothing of the dialog lies under the ad.
+std::vector<std::string> RectangleFaults(const std::vector<Placed>& asked, const std::vector<Placed>& with,
+                                         const std::vector<Placed>& without, const sdk::AdPresentation& ads) {
+    std::vector<std::string> out;
+    auto find = [](const std::vector<Placed>& in, const Placed& e) -> const Placed* {
+        for (const Placed& o : in)
+            if (o.object == e.object && o.kind == e.kind) return &o;
+        return nullptr;
+    };
+    int top = 0;
+    for (const Placed& e : with) top = std::max(top, e.layer);
+    for (const Placed& e : with) {
+        const std::string at = PathOf(e.object);
+        if (const Placed* a = find(asked, e); !a || !(a->rect == e.rect))
+            out.push_back(at + " moves when the medium rectangle arrives");
+        if (e.layer < top) {
+            if (const Placed* o = find(without, e); !o || !(o->rect == e.rect))
+                out.push_back(at + " under the dialog moves when the medium rectangle comes or goes");
+            continue;
+        }
+        for (int i = 0; i < ads.bannerCount; ++i) {
+            const auto& b = ads.banners[static_cast<size_t>(i)];
+            if (b.visible && Overlap(e.rect, b.rect, 0.5f)) out.push_back(at + " lies under the " + b.label);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Each state laid out at every size under the top banner, and with the medium
+// rectangle too where the state shows it; all the faults, each with where it
+// was seen. `rectangle` gets the names of the states laid out with it.
 std::vector<std::string> CheckStates(testing_support::Harness& h, const std::vector<State>& states,
-                                     const scenes::UiLayout& layout) {
+                                     const scenes::UiLayout& layout, std::vector<std::string>& rectangle) {
     std::vector<std::string> all;
     std::set<std::string> seen;
+    auto note = [&](const Size& z, const State& s, const std::string& f) {
+        // One line for a fault seen at several sizes.
+        if (seen.insert(s.name + ": " + f).second) all.push_back(std::string(z.name) + " " + s.name + ": " + f);
+    };
     for (const State& s : states) {
         s.setup();
         h.Run(0.3);  // panels in
-        for (const Size& z : kSizes) {
-            Presenter p;
-            const Vector2 px{z.dp.x * z.density, z.dp.y * z.density};
-            p.Build(px, z.density);  // lays the banners out for this screen
-            p.Build(px, z.density);
-            for (const std::string& f : Faults(p, z, layout)) {
-                // One line for a fault seen at several sizes.
-                if (seen.insert(s.name + ": " + f).second) all.push_back(std::string(z.name) + " " + s.name + ": " + f);
+        std::shared_ptr<sdk::BannerView> mrec;
+        std::vector<std::vector<Placed>> asked;
+        if (ShowsTheRectangle()) {
+            rectangle.push_back(s.name);
+            mrec = MediumRectangle();
+            for (const Size& z : kSizes) {
+                Presenter p;
+                asked.push_back(Placements(BuildAt(p, z)));
             }
+            h.Run(0.5);  // it loads
         }
+        for (size_t k = 0; k < std::size(kSizes); ++k) {
+            const Size& z = kSizes[k];
+            Presenter p;
+            BuildAt(p, z);
+            for (const std::string& f : Faults(p, z, layout)) note(z, s, f);
+            if (!mrec) continue;
+            const std::vector<Placed> with = Placements(p.view());
+            mrec->Hide();
+            const std::vector<Placed> without = Placements(BuildAt(p, z));
+            mrec->Show();
+            for (const std::string& f : RectangleFaults(asked[k], with, without, sdk::AdNetwork::Presentation()))
+                note(z, s, f);
+        }
+        if (mrec) mrec->Destroy();
     }
     return all;
 }
@@ -241,16 +353,6 @@ std::string Report(const std::vector<std::string>& faults) {
     std::string s;
     for (const std::string& f : faults) s += "\n  " + f;
     return s;
-}
-
-std::shared_ptr<sdk::BannerView> Banner(Ads kind) {
-    auto b = kind == Ads::TopBanner
-                 ? sdk::AdNetwork::CreateBanner(sdk::TestUnitId(sdk::AdFormat::Banner),
-                                                sdk::AdSize::AnchoredAdaptive(sdk::AdSize::FullWidth), sdk::AdPosition::Top)
-                 : sdk::AdNetwork::CreateBanner(sdk::TestUnitId(sdk::AdFormat::Banner), sdk::AdSize::MediumRectangle(),
-                                                sdk::AdPosition::BottomLeft);
-    b->LoadAd({});
-    return b;
 }
 
 std::vector<State> MenuStates() {
@@ -317,30 +419,27 @@ void StartLevel(testing_support::Harness& h) {
 }  // namespace
 
 TEST(Layout, EveryMenuScreenReadsOnEverySize) {
-    for (Ads ads : {Ads::TopBanner, Ads::MediumRectangle}) {
-        SCOPED_TRACE(ads == Ads::TopBanner ? "top banner" : "medium rectangle");
-        testing_support::Harness h;
-        scenes::BuildMenuScene(testing_support::GameContent());
-        auto banner = Banner(ads);
-        h.Run(0.5);
-        std::vector<State> states = MenuStates();
-        // The medium rectangle comes with the exit dialog and the loading screen.
-        if (ads == Ads::MediumRectangle)
-            std::erase_if(states, [](const State& s) {
-                return s.name.find("ExitConfirmation") == std::string::npos && s.name != "LoadingScreen";
-            });
-        const auto faults = CheckStates(h, states, testing_support::GameContent().ui.menu);
-        EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << Report(faults);
-    }
+    testing_support::Harness h;
+    scenes::BuildMenuScene(testing_support::GameContent());
+    auto banner = TopBanner();
+    h.Run(0.5);
+    std::vector<std::string> rectangle;
+    const auto faults = CheckStates(h, MenuStates(), testing_support::GameContent().ui.menu, rectangle);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << Report(faults);
+    // The medium rectangle comes with the exit dialog and the loading screen.
+    EXPECT_EQ(rectangle, (std::vector<std::string>{"Menu/MainMenu/ExitConfirmationPanel", "LoadingScreen"}));
 }
 
 TEST(Layout, EveryLevelScreenReadsOnEverySize) {
     testing_support::Harness h;
     scenes::BuildGameplayScene(testing_support::GameContent());
-    auto banner = Banner(Ads::TopBanner);
+    auto banner = TopBanner();
     StartLevel(h);
-    const auto faults = CheckStates(h, LevelStates(), testing_support::GameContent().ui.gameplay);
+    std::vector<std::string> rectangle;
+    const auto faults = CheckStates(h, LevelStates(), testing_support::GameContent().ui.gameplay, rectangle);
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << Report(faults);
+    // It comes with the pause panel and the level-failed panel.
+    EXPECT_EQ(rectangle, (std::vector<std::string>{"HUD/LevelFailedPanel", "HUD/PausePanel"}));
 }
 
 // The check itself, on a small screen of its own: each kind of fault it names.

@@ -119,6 +119,66 @@ TEST(SafeArea, ABannerHoldsItsRoomFromItsRequestUntilItIsHidden) {
     h.Run(0.5);
     EXPECT_EQ(sdk::AdNetwork::Presentation().bannerCount, 1);
     EXPECT_EQ(p.Build({844, 390}).safeArea, below);
+    // Out of sight under a full-screen ad, it keeps its room for its return.
+    banner->HideKeepingRoom();
+    EXPECT_EQ(sdk::AdNetwork::Presentation().bannerCount, 0);
+    EXPECT_EQ(p.Build({844, 390}).safeArea, below);
+    banner->Show();
+    EXPECT_EQ(sdk::AdNetwork::Presentation().bannerCount, 1);
     banner->Hide();
     EXPECT_EQ(p.Build({844, 390}).safeArea, (Rect{0, 0, 844, 390}));
+}
+
+// The medium rectangle comes with a dialog: the dialog lies whole and centred in
+// the room beside it, the screen under the dialog stays where it was; with nothing
+// covering the screen, the screen itself keeps clear of it.
+TEST(SafeArea, ADialogLiesBesideTheMediumRectangleAndTheScreenUnderItStaysPut) {
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "a screen marked to keep clear of every banner" : "a modal panel");
+        testing_support::Harness h;
+        Screen s;
+        GameObject* dialog = GameObject::Create("Dialog", s.canvas);
+        auto* rt = dialog->AddComponent<RectTransform>();
+        rt->anchorMin = {0.1f, 0.1f};
+        rt->anchorMax = {0.9f, 0.9f};
+        if (marked) rt->clearOfAllBanners = true;
+        else dialog->AddComponent<Image>()->SetSprite("panel");
+        GameObject* ok = GameObject::Create("Ok", dialog);
+        auto* okRect = ok->AddComponent<RectTransform>();
+        okRect->anchorMin = {0.4f, 0.1f};
+        okRect->anchorMax = {0.6f, 0.3f};
+        ok->AddComponent<Image>();
+        Button* okButton = ok->AddComponent<Button>();
+        h.Frame();
+        Presenter p;
+        const Vector2 screen{844, 390};
+        const Rect topBefore = Screen::QuadOf(p.Build(screen), s.top->Id());
+
+        auto mrec = sdk::AdNetwork::CreateBanner(sdk::TestUnitId(sdk::AdFormat::Banner), sdk::AdSize::MediumRectangle(),
+                                                 sdk::AdPosition::BottomLeft);
+        mrec->LoadAd({});
+        h.Run(0.5);
+        const FrameView& v = p.Build(screen);
+        const Rect beside{300, 0, 544, 390};
+        EXPECT_EQ(v.safeArea, (Rect{0, 0, 844, 390}));
+        EXPECT_EQ(v.modalArea, beside);
+        EXPECT_EQ(Screen::QuadOf(v, s.top->Id()), topBefore);
+        const Rect d = p.RectOf(*dialog);
+        // Whole and centred in the room beside the rectangle.
+        EXPECT_NEAR(d.x + d.width / 2, beside.x + beside.width / 2, 0.01f);
+        EXPECT_NEAR(d.width, 0.8f * beside.width, 0.01f);
+        EXPECT_NEAR(d.height, 0.8f * 390, 0.01f);
+        const Rect okAt = Screen::QuadOf(v, okButton->Id());
+        EXPECT_EQ(p.RectOf(*ok), okAt);
+        EXPECT_GE(okAt.x, beside.x);
+        // A tap on the dialog's button reaches it.
+        EXPECT_EQ(p.HitTest({okAt.x + okAt.width / 2, okAt.y + okAt.height / 2}).target, okButton->Id());
+
+        // The dialog gone and the rectangle still up: the screen keeps clear of it.
+        dialog->SetActive(false);
+        const FrameView& w = p.Build(screen);
+        EXPECT_EQ(w.safeArea, beside);
+        EXPECT_FLOAT_EQ(Screen::QuadOf(w, s.top->Id()).xMax(), 844);
+        EXPECT_GE(Screen::QuadOf(w, s.top->Id()).x, 300 + 0.6f * 544 - 0.01f);
+    }
 }
