@@ -730,7 +730,8 @@ void BuildMenuScene(const Content& content) {
     auto* loader = loadingScreen->AddComponent<loading>();
     GameObject* loadingPanel = ui.Screen("LoadingPanel", loadingScreen, false);
     ui.Picture("Background", loadingPanel, "loading_background");
-    ui.Label("Caption", loadingPanel);
+    // Light words on the dark blue of the loading picture.
+    ui.Label("Caption", loadingPanel)->color = Color{1, 1, 1, 1};
     loader->load = loadingPanel;
     auto* bar = loadingPanel->AddComponent<LoadingBar>();
     bar->fill = ui.Picture("Progress", loadingPanel, "progress");
