@@ -27,6 +27,8 @@ void TimeManager::Start() {
     totalTime = static_cast<float>(Random::Range(180, 240));
     levelTime = totalTime;
     if (Image* g = TimeSlider.get()) g->SetFillAmount(1);
+    // The clock reads the level's time from the start, not 00:00 until it runs.
+    SetText(timer, Format(totalTime));
 }
 
 float TimeManager::GaugeShare() const {

@@ -33,6 +33,7 @@ TEST(Timer, LevelTimeIsDrawnFrom180To239AndTheTimerWaitsForTheObjective) {
         EXPECT_EQ(t->totalTime, static_cast<float>(static_cast<int>(t->totalTime)));
         EXPECT_FALSE(t->istimerstart);
         EXPECT_FLOAT_EQ(t->TimeSlider->fillAmount(), 1);
+        EXPECT_EQ(t->timer->text, TimeManager::Format(t->totalTime)) << "the clock reads the level's time while it waits";
     }
 }
 
