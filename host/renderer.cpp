@@ -37,8 +37,8 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 #if LAMPS > 0
-uniform vec3 uPointPos[8];
-uniform vec3 uPointColor[8];
+uniform vec3 uPointPos[MAX_LAMPS];
+uniform vec3 uPointColor[MAX_LAMPS];
 flat out vec3 vLampPos[LAMPS];
 flat out vec3 vLampColor[LAMPS];
 #endif
@@ -56,7 +56,7 @@ void main() {
     for (int i = 0; i < LAMPS; ++i) {
         int k = int(iLamps[i]);
         vLampPos[i] = uPointPos[max(k, 0)];
-        vLampColor[i] = k >= 0 ? uPointColor[k] : vec3(0.0);
+        vLampColor[i] = k >= 0 ? uPointColor[max(k, 0)] : vec3(0.0);
     }
 #endif
     gl_Position = uViewProj * vec4(w, 1.0);
@@ -794,8 +794,8 @@ const WorldProgram* Renderer::Impl::World(int spots, size_t lampClass) {
     WorldProgram& w = worlds[si][li];
     if (w.id) return &w;
     const std::string defines = "#version 300 es\n#define SPOTS " + std::to_string(kSpotCounts[si]) + "\n#define LAMPS " +
-                                std::to_string(kLampCounts[li]) + "\n#define LAMP_REACH " + std::to_string(kLampReach) +
-                                "\n";
+                                std::to_string(kLampCounts[li]) + "\n#define MAX_LAMPS " + std::to_string(kMaxLamps) +
+                                "\n#define LAMP_REACH " + std::to_string(kLampReach) + "\n";
     const std::string vs = defines + kWorldVs, fs = defines + kWorldFs;
     std::string error;
     w.id = Program(vs.c_str(), fs.c_str(), error);
