@@ -37,6 +37,26 @@ BoxCollider* AddBox(GameObject* go, Vector3 center, Vector3 size, bool trigger) 
     return box;
 }
 
+// The player's bus, its door's trigger and its engine running with the gas held;
+// `upright`: held from tipping by its rigid body.
+VehicleController* AddBus(Vector3 at, bool upright) {
+    GameObject* bus = GameObject::Create("Bus");
+    bus->SetTag("Player");
+    bus->transform().SetPosition(at);
+    auto* rb = bus->AddComponent<Rigidbody>();
+    rb->mass = 12000;
+    rb->drag = 0.05f;
+    if (upright) rb->constraints = RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ;
+    AddBox(bus, {0, 1.6f, 0}, {2.5f, 3.2f, 12}, false);
+    GameObject* door = GameObject::Create("Door", bus);
+    door->transform().SetLocalPosition({1.4f, 0, 4});
+    AddBox(door, {0, 1, 0}, {1, 2, 1}, true);
+    auto* vc = bus->AddComponent<VehicleController>();
+    vc->StartEngine();
+    vc->gasInput = 1;
+    return vc;
+}
+
 // `triggers` zones keep the density of 40 on 160 m x 100 m (a 8 x 5 grid, 20 m and
 // 25 m apart), so more zones mean a larger city rather than a denser one. Cars go
 // five to a 40 m loop, the loops 50 m apart on a square grid round the middle.
@@ -66,22 +86,9 @@ Counter* BuildCity(int triggers, int cars) {
             car->AddComponent<TrafficCar>()->loop = loop;
         }
     }
-    GameObject* bus = GameObject::Create("Bus");
-    bus->SetTag("Player");
-    bus->transform().SetPosition({0, 0, -45});
-    auto* rb = bus->AddComponent<Rigidbody>();
-    rb->mass = 12000;
-    rb->drag = 0.05f;
-    rb->constraints = RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ;
-    AddBox(bus, {0, 1.6f, 0}, {2.5f, 3.2f, 12}, false);
-    GameObject* door = GameObject::Create("Door", bus);
-    door->transform().SetLocalPosition({1.4f, 0, 4});
-    AddBox(door, {0, 1, 0}, {1, 2, 1}, true);
-    auto* vc = bus->AddComponent<VehicleController>();
-    vc->StartEngine();
-    vc->gasInput = 1;
+    VehicleController* vc = AddBus({0, 0, -45}, true);
     vc->steerInput = 0.3f;  // a wide circle through the zones
-    return bus->AddComponent<Counter>();
+    return vc->gameObject()->AddComponent<Counter>();
 }
 
 void BM_PhysicsStep(benchmark::State& state) {
@@ -185,20 +192,8 @@ int BuildSolidCity(int cars) {
                 car->AddComponent<TrafficCar>()->loop = loop;
             }
         }
-    GameObject* bus = GameObject::Create("Bus");
-    bus->SetTag("Player");
-    bus->transform().SetPosition({0, 0, -30});
-    auto* rb = bus->AddComponent<Rigidbody>();
-    rb->mass = 12000;
-    rb->drag = 0.05f;
-    AddBox(bus, {0, 1.6f, 0}, {2.5f, 3.2f, 12}, false);
-    GameObject* door = GameObject::Create("Door", bus);
-    door->transform().SetLocalPosition({1.4f, 0, 4});
-    AddBox(door, {0, 1, 0}, {1, 2, 1}, true);
-    auto* vc = bus->AddComponent<VehicleController>();
-    vc->StartEngine();
+    VehicleController* vc = AddBus({0, 0, -30}, false);
     vc->topSpeed = 40;
-    vc->gasInput = 1;
     vc->steerAnalog = true;
     vc->steerInput = 1;  // full lock: a circle of about 30 m round the square
     return solids;

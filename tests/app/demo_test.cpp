@@ -3,26 +3,17 @@
 #include <memory>
 #include <sstream>
 
-#include "app/ads_setup.h"
 #include "app/demo.h"
 #include "app/options.h"
 #include "app/scenario.h"
 #include "platform/prefs.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
+#include "tests/support/scenario_ads.h"
 
 using namespace engine;
 
-namespace {
-// The ad network as busgame's scenario runs have it: the headless knobs of
-// content/ad_network.json (the app-open ad loads too late to cover the splash).
-inline void ScenarioAdKnobs() {
-    app::Options opt;
-    opt.contentDir = scenes::DefaultContentDir();
-    std::ostringstream err;
-    EXPECT_TRUE(app::ApplyAdOptions(opt, "headless", err)) << err.str();
-}
-}  // namespace
+using testing_support::ScenarioAdKnobs;
 
 // The demo is what `scripts/play` shows a new player: it must pass on a fresh
 // store and again on the store its first run left behind.

@@ -4,25 +4,18 @@
 #include <sstream>
 #include <string>
 
-#include "app/ads_setup.h"
 #include "app/options.h"
 #include "app/scenario.h"
 #include "platform/engine.h"
 #include "scenes/content.h"
 #include "tests/support/game_scenes.h"
+#include "tests/support/scenario_ads.h"
 
 using namespace engine;
 
 namespace {
 
-// The ad network as busgame's scenario runs have it: the headless knobs of
-// content/ad_network.json (the app-open ad loads too late to cover the splash).
-inline void ScenarioAdKnobs() {
-    app::Options opt;
-    opt.contentDir = scenes::DefaultContentDir();
-    std::ostringstream err;
-    EXPECT_TRUE(app::ApplyAdOptions(opt, "headless", err)) << err.str();
-}
+using testing_support::ScenarioAdKnobs;
 
 struct IdleCase {
     double onObjective;  // seconds the opening objective stays up before OK

@@ -13,19 +13,14 @@
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "tests/support/harness.h"
+#include "tests/support/ui_object.h"
 
 using namespace engine;
 using testing_support::Harness;
 
 namespace {
 
-GameObject* Ui(const std::string& name, GameObject* parent, Vector2 a, Vector2 b) {
-    GameObject* g = GameObject::Create(name, parent);
-    auto* r = g->AddComponent<RectTransform>();
-    r->anchorMin = a;
-    r->anchorMax = b;
-    return g;
-}
+constexpr auto Ui = testing_support::UiObject;
 
 // A 1000 x 500 screen: three buttons in a row, the middle one greyed, a fourth
 // under a picture, and a pedal with its key.
