@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startServer, launchBrowser, localContext, phone, root, testPageDir } from './support.mjs';
 import * as P from './page.mjs';
+import { decodePng, share } from './png.mjs';
 
 const W = phone.viewport.width, H = phone.viewport.height;
 // A thumb's pad: 7-9 mm, about 40 CSS pixels on a phone.
@@ -93,7 +94,15 @@ describe('the page on a phone with the top banner up', () => {
     for (const want of ['HUD/PauseButton', 'HUD/Dashboard/HornButton', 'HUD/Dashboard/AirBrakeButton',
                         'HUD/Dashboard/LeftIndicatorButton', 'HUD/WeatherButtons/Autumn'])
       assert.ok(driving.some((c) => c.path === want), `${want} is on the screen`);
-    await page.screenshot({ path: path.join(root, 'build/web/phone-driving.png') });
+    const shot = await page.screenshot({ path: path.join(root, 'build/web/phone-driving.png') });
+    // The pedals wear their marks (a triangle each): the page's font has them.
+    const view = page.viewportSize();
+    const inside = (c) => [c.x / view.width, c.y / view.height, (c.x + c.w) / view.width, (c.y + c.h) / view.height];
+    const img = decodePng(shot);
+    for (const c of driving.filter((q) => q.path.endsWith('/Gas') || q.path.endsWith('/Brake'))) {
+      const white = share(img, inside(c), ([r, g, b]) => r > 215 && g > 215 && b > 215);
+      assert.ok(white > 0.01, `${c.path} shows its mark (${(white * 100).toFixed(1)}% white)`);
+    }
 
     // The pause button's top edge: where the banner used to lie over it.
     const pause = driving.find((c) => c.path === 'HUD/PauseButton');
